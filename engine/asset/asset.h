@@ -1,0 +1,107 @@
+// engine/asset: finding, decoding and caching what the asset pack ships.
+//
+// Files      names resolve inside one asset root, through an alias table
+//            ("Sounds/X.mp3" -> "sounds/x.wav"); no name, alias or plist entry
+//            may reach outside the root (".." or an absolute path is refused).
+// TextureCache  image files decoded once (SDL2_image) and kept.
+// SpriteFrameCache  frames of sprite sheets read from property lists
+//            (formats 0-3 written by sprite packers), kept for the process.
+// Font       TrueType fonts by file name and size (SDL2_ttf), real metrics
+//            also headless; renders text to textures.
+//
+// A missing or bad file never crashes: one clear log line per name and an
+// empty result.
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "engine/core/core.h"
+
+namespace engine {
+
+class Files {
+public:
+    static Files& get();
+    // The asset root; relative names resolve inside it.
+    void setRoot(const std::string& dir);
+    const std::string& root() const { return root_; }
+    // Reads "logical = real" lines from a file inside the root; '#' comments.
+    bool loadAliases(const std::string& name);
+    void addAlias(const std::string& logical, const std::string& real);
+    // The full path of an existing file for `name`, or "" when it is missing
+    // or would leave the root.
+    std::string resolve(const std::string& name) const;
+    bool readFile(const std::string& name, std::vector<uint8_t>& out) const;
+    // Forgets the root and the aliases.
+    void clear();
+
+private:
+    std::string root_;
+    std::map<std::string, std::string> aliases_;
+};
+
+class TextureCache {
+public:
+    static TextureCache& get();
+    // The decoded image file, or null (logged once per name).
+    Texture* image(const std::string& name);
+    void clear();
+
+private:
+    std::map<std::string, RefPtr<Texture>> images_;
+    std::set<std::string> missing_;
+};
+
+struct SpriteFrame {
+    std::string name;
+    RefPtr<Texture> texture;
+    Rect rect;           // where the frame lies in the texture, pixels, y down;
+                         // width and height are the unrotated ones
+    bool rotated = false;   // stored turned 90 degrees clockwise
+    Vec2 offset;         // trimmed rect's centre minus the original's, y up
+    Size originalSize;   // untrimmed size: the sprite's content size
+};
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& get();
+    // Loads every frame of a sheet; its texture is the plist's own texture
+    // name, else the image beside it with the same stem. Adding a sheet
+    // already loaded does nothing. False (and logged) when nothing loads.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    bool hasSheet(const std::string& plist) const { return sheets_.count(plist) > 0; }
+    // The frame, or null (logged once per name).
+    const SpriteFrame* frame(const std::string& name);
+    bool hasFrame(const std::string& name) const { return frames_.count(name) > 0; }
+    void clear();
+
+private:
+    std::map<std::string, std::unique_ptr<SpriteFrame>> frames_;
+    std::set<std::string> sheets_, missing_;
+};
+
+class Font {
+public:
+    // Cached for the process; null (logged once) when the font is missing.
+    static Font* get(const std::string& name, int size);
+    ~Font();
+    float lineHeight() const;
+    // Sum of the glyph advances, spaces included.
+    float textWidth(const std::string& utf8) const;
+    // Words of `text` wrapped to lines no wider than `width` (a word wider
+    // than the width gets a line of its own).
+    std::vector<std::string> wrap(const std::string& text, float width) const;
+    // White text, lines centred in a texture `width` wide (0: the widest
+    // line), one line height per line.
+    RefPtr<Texture> render(const std::vector<std::string>& lines, float width) const;
+    static void clearCache();
+
+private:
+    Font() = default;
+    void* ttf_ = nullptr;  // TTF_Font
+    int size_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// The director: owns the running scene and runs it one fixed step at a time.
+//
+// A step (dt = the animation interval, 1/60 s by default) runs the queued
+// input, then the actions in the order they were started, then the timers in
+// the order they were scheduled, then drains the autorelease pool. Drawing is
+// separate (draw()). The director never reads a clock: whoever drives it
+// decides when a step happens.
+//
+// Three independent flags: pause() stops every timer and action (input and
+// drawing go on); stopAnimation() stops stepping and drawing altogether (the
+// app in the background); end() asks the program to exit after the current
+// handler.
+#pragma once
+#include <memory>
+#include "engine/core/draw_list.h"
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Scene;
+class Scheduler;
+class ActionManager;
+class InputDispatcher;
+class AudioService;
+class SettingsStore;
+class HostRegistry;
+
+class Director {
+public:
+    static Director& get();
+
+    // Drops the scene, every timer, action and queued input; services stay.
+    // Tests call it between cases.
+    void reset();
+
+    void setDesignSize(Size size);
+    Size winSize() const { return design_; }
+    void setAnimationInterval(double seconds);
+    double animationInterval() const { return interval_; }
+
+    void runWithScene(Scene* scene);
+    Scene* runningScene() const;
+
+    // One fixed step. Does nothing while animation is stopped or after end().
+    void step();
+    // Game seconds stepped so far, and the number of steps.
+    double time() const { return time_; }
+    uint64_t steps() const { return steps_; }
+
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    // Visits the running scene into `out` (cleared first).
+    void draw(DrawList& out);
+
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+    InputDispatcher& input() { return *input_; }
+
+    // Services. Defaults: a recording audio backend, an in-memory settings
+    // store, an empty host registry.
+    AudioService& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioService> audio);
+    SettingsStore& store() { return *store_; }
+    void setStore(std::unique_ptr<SettingsStore> store);
+    HostRegistry& host() { return *host_; }
+
+private:
+    Director();
+    ~Director();
+    Size design_{480, 800};
+    double interval_ = 1.0 / 60.0;
+    double time_ = 0;
+    uint64_t steps_ = 0;
+    bool paused_ = false, animating_ = true, ended_ = false;
+    Scene* scene_ = nullptr;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<InputDispatcher> input_;
+    std::unique_ptr<AudioService> audio_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<HostRegistry> host_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// engine/store: the settings store. Integer and boolean values by key,
+// defaults on read, explicit flush.
+//
+// A flush is atomic: write a temporary file, flush it to disk, rename it over
+// the old one, flush the directory; a crash leaves the old or the new record,
+// never a torn one. The file names its format version and ends with a
+// checksum line. A file that cannot be read is renamed aside with a suffix,
+// logged, and the store starts empty. The disk work of a flush runs on a
+// writer thread, so the game thread only copies the values; close() (and the
+// destructor) waits for every pending write.
+#pragma once
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    // In memory only: flush keeps nothing.
+    SettingsStore();
+    // Backed by `path`; loads it now.
+    explicit SettingsStore(std::string path);
+    ~SettingsStore();
+
+    int getInt(const std::string& key, int def = 0) const;
+    bool getBool(const std::string& key, bool def = false) const;
+    void setInt(const std::string& key, int value);
+    void setBool(const std::string& key, bool value);
+    bool has(const std::string& key) const;
+    void flush();
+    // Waits until everything flushed so far is on disk.
+    void sync();
+    void close();
+    const std::string& path() const { return path_; }
+    // Where an unreadable file was put aside at load, or "".
+    const std::string& setAside() const { return setAside_; }
+
+    // The file format, exposed for tests and fuzzing: parse returns false on
+    // anything but a complete, well-formed file.
+    using Values = std::map<std::string, std::string>;  // key -> "i:5" / "b:1"
+    static std::string serialize(const Values& values);
+    static bool parse(const std::string& text, Values& out);
+    static bool writeAtomically(const std::string& path, const std::string& data);
+
+private:
+    void load();
+    void writerLoop();
+    std::string path_, setAside_;
+    Values values_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::string pendingData_;
+    bool pending_ = false, busy_ = false, quit_ = false;
+    std::thread writer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#include "game/screens/AboutLayer.h"
+
+AboutLayer* AboutLayer::create() { return engine::make<AboutLayer>(); }

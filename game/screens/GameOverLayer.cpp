@@ -1,0 +1,3 @@
+#include "game/screens/GameOverLayer.h"
+
+GameOverLayer* GameOverLayer::create(long) { return engine::make<GameOverLayer>(); }

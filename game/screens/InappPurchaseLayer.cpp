@@ -1,0 +1,3 @@
+#include "game/screens/InappPurchaseLayer.h"
+
+InappPurchaseLayer* InappPurchaseLayer::create() { return engine::make<InappPurchaseLayer>(); }

@@ -1,0 +1,3 @@
+#include "game/screens/InstructionsLayer.h"
+
+InstructionsLayer* InstructionsLayer::create() { return engine::make<InstructionsLayer>(); }

@@ -1,0 +1,3 @@
+#include "game/screens/InventoryLayer.h"
+
+InventoryLayer* InventoryLayer::create() { return engine::make<InventoryLayer>(); }

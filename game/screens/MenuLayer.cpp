@@ -1,0 +1,3 @@
+#include "game/screens/MenuLayer.h"
+
+MenuLayer* MenuLayer::create() { return engine::make<MenuLayer>(); }

@@ -1,0 +1,3 @@
+#include "game/screens/PauseLayer.h"
+
+PauseLayer* PauseLayer::create() { return engine::make<PauseLayer>(); }

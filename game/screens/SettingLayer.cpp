@@ -1,0 +1,3 @@
+#include "game/screens/SettingLayer.h"
+
+SettingLayer* SettingLayer::create() { return engine::make<SettingLayer>(); }

@@ -1,0 +1,3 @@
+#include "game/screens/backBuutonCallLayer.h"
+
+backBuutonCallLayer* backBuutonCallLayer::create() { return engine::make<backBuutonCallLayer>(); }

@@ -1,0 +1,74 @@
+// The root layer that hosts every screen, and the holder of the player
+// record: the nineteen saved fields and the state the screens share.
+#pragma once
+#include "engine/engine.h"
+
+class GameScene : public engine::Layer {
+public:
+    // A scene whose only child is the one GameScene.
+    static engine::Scene* scene();
+    static GameScene* sharedScene();
+    GameScene();
+    ~GameScene() override;
+
+    // Screen switching: both remove every child with clean-up first.
+    void addMenuLayer(engine::Ref* sender);
+    void addGameLayer(engine::Ref* sender);
+    void AddMenu();
+    void flashLayer();
+    void playButtonSound();
+
+    // The player record.
+    void writeGameData();
+    void readGameData();
+    void resetGameData();
+    void loadHintIndexArray();
+
+    // Lives.
+    void CalculateLivesAccordingToStoredTime();
+    // Spends the life a round start costs (no check that one is left).
+    void spendLife();
+
+    // App notifications.
+    void enterBackground();
+    void enterForeground();
+
+    // Saved fields, in the order they are written and read.
+    int global_GameRounds = 0;
+    int global_CurrentLevel = 0;
+    int global_HighScore = 0;
+    int global_TotalStar = 0;
+    int global_CurrentLevelStarCount = 0;
+    int global_TotalCoins = 0;
+    int global_GoldBricks = 0;
+    bool global_InfiniteLife = false;
+    bool global_TimerBonus = false;
+    bool global_SplashBonus = false;
+    bool global_StarBonus = false;
+    bool global_DestroyerBonus = false;
+    int global_Life = 0;
+    double global_StartTime = 0;   // whole seconds since the epoch
+    int global_isTimeAdded = 0;
+    int global_CountLaneClear = 0;
+    int global_CountTimerUsed = 0;
+    int global_CountStarUsed = 0;
+    int global_CountSplashUsed = 0;
+
+    // Shared state, not saved.
+    bool soundOn = true;
+    bool storeFromLives = false;
+    int timerPowerPrice = 350, starPowerPrice = 400, splashPowerPrice = 500, sameTilePowerPrice = 600;
+    bool useTimerPower = false, useSplashPower = false, useStarPower = false, useSameTilePower = false;
+    int lastRoundScore = 0;
+    int hintIndex = 0;
+    int hintOrder[9] = {};
+    bool roundInProgress = false;
+    bool pauseShown = false;
+    // The lives text of the screen showing lives now; reads empty once that
+    // label is gone.
+    engine::Weak<engine::Label> livesLabel;
+    unsigned int elapsedSinceStart = 0;
+
+private:
+    static GameScene* sharedInstance;
+};

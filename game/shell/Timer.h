@@ -1,0 +1,7 @@
+// The game's clock: calendar time in whole seconds.
+#pragma once
+
+class Timer {
+public:
+    static double getCurrentTimeFromTimer();
+};
