@@ -1,0 +1,99 @@
+// Laying out exact boards for the round-layer tests.
+//
+//   layBoard(layer, {"rrgrrrb",    // row 7 (top visible row)
+//                    ...,
+//                    "pgbrpgb"});  // row 0
+//
+// Eight rows give rows 7..0 and leave the hidden row as it is; nine rows give
+// row 8 first. One character per column, 0..6:
+//   r g b p   red, grey, brown, purple (plain tiles)
+//   R G B P   super tiles of those colours (powerType 1)
+//   X         bomb (2)             S  star (3)
+//   1 2 3 4   same-tile removers red, blue, yellow, purple (5)
+//   5 6 7 8   splash tiles red, blue, brown, silver (6)
+//   T         timer (7)            L  lane clearer (8)
+//   .         empty cell
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "game/board/Box.h"
+#include "game/board/InGameMainLayer.h"
+
+namespace boardtest {
+
+struct TileCode {
+    char code;
+    const char* name;
+    int powerType;
+};
+
+inline const TileCode* tileCode(char c) {
+    static const TileCode codes[] = {
+        {'r', "red", 0}, {'g', "grey", 0}, {'b', "brown", 0}, {'p', "purple", 0},
+        {'R', "redSuper", 1}, {'G', "greySuper", 1}, {'B', "brownSuper", 1},
+        {'P', "purpleSuper", 1}, {'X', "bomberTile", 2}, {'S', "StarPowerTile", 3},
+        {'1', "RedColorRemonedTile", 5}, {'2', "BlueColorRemonedTile", 5},
+        {'3', "YellowColorRemonedTile", 5}, {'4', "PurpleColorRemonedTile", 5},
+        {'5', "BigBombTileRed", 6}, {'6', "BigBombTileBlue", 6}, {'7', "BigBombTileBrown", 6},
+        {'8', "BigBombTileSilver", 6}, {'T', "TimerTile", 7}, {'L', "laneClearer", 8},
+    };
+    for (const TileCode& t : codes)
+        if (t.code == c) return &t;
+    return nullptr;
+}
+
+// Replaces the tiles of the given rows (top row first) by tiles of the named
+// codes; visibility as after a touch end (row 8 hidden).
+inline void layBoard(InGameMainLayer* layer, const std::vector<std::string>& rows) {
+    if (rows.size() != 8 && rows.size() != 9)
+        throw std::invalid_argument("layBoard wants 8 or 9 rows");
+    int top = static_cast<int>(rows.size()) - 1;
+    for (int i = 0; i <= top; ++i) {
+        const std::string& line = rows[i];
+        if (line.size() != 7) throw std::invalid_argument("layBoard row needs 7 cells: " + line);
+        int row = top - i;
+        for (int c = 0; c < 7; ++c) {
+            if (layer->board[c][row]) layer->removeTile(c, row);
+            if (line[c] == '.') continue;
+            const TileCode* code = tileCode(line[c]);
+            if (!code) throw std::invalid_argument(std::string("layBoard: unknown code ") + line[c]);
+            Box* tile = layer->placeTile(code->name, c, row);
+            tile->powerType = code->powerType;
+            tile->setVisible(row < 8);
+        }
+    }
+}
+
+// The code of a cell's tile ('.' when empty, '?' when not in the table).
+inline char codeAt(InGameMainLayer* layer, int column, int row) {
+    Box* tile = layer->board[column][row];
+    if (!tile) return '.';
+    static const char plain[] = "?rgbp";
+    if (tile->powerType == 0 && tile->kind >= 1 && tile->kind <= 4) return plain[tile->kind];
+    if (tile->powerType == 1 && tile->kind >= 1 && tile->kind <= 4) return "?RGBP"[tile->kind];
+    switch (tile->powerType) {
+    case 2: return 'X';
+    case 3: return 'S';
+    case 5: return tile->kind >= 11 && tile->kind <= 14 ? "1234"[tile->kind - 11] : '?';
+    case 6: return tile->kind >= 7 && tile->kind <= 10 ? "5678"[tile->kind - 7] : '?';
+    case 7: return 'T';
+    case 8: return 'L';
+    }
+    return '?';
+}
+
+// A row as codes, column 0 first.
+inline std::string rowCodes(InGameMainLayer* layer, int row) {
+    std::string s;
+    for (int c = 0; c < 7; ++c) s += codeAt(layer, c, row);
+    return s;
+}
+
+// The centre of a cell where its tile would sit (the tile image size sets
+// the cell).
+inline engine::Vec2 cellCentre(InGameMainLayer* layer, int column, int row) {
+    return {float(layer->gridOriginX + 62 * column), float(layer->gridOriginY + 62 * row)};
+}
+
+}  // namespace boardtest
