@@ -71,4 +71,9 @@ public:
 
 private:
     static GameScene* sharedInstance;
+    // Writes the first-run record to the store and memory.
+    void initGameData();
+    // Makes `label` the lives label and holds it while no screen does.
+    void keepLivesLabel(engine::Label* label);
+    engine::RefPtr<engine::Label> ownLivesLabel_;
 };

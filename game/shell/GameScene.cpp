@@ -1,0 +1,336 @@
+#include "game/shell/GameScene.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "game/board/InGameMainLayer.h"
+#include "game/screens/MenuLayer.h"
+#include "game/screens/PauseLayer.h"
+#include "game/shell/MySingleton.h"
+#include "game/shell/Timer.h"
+
+GameScene* GameScene::sharedInstance = nullptr;
+
+namespace {
+
+const char* const kPreloadedEffects[] = {
+    "Sounds/MATCH 3 BOMBER.mp3",
+    "Sounds/MATCH 3 SAME TILE REMOVER.mp3",
+    "Sounds/MATCH 3 SPLASH BOMB OPT 1.mp3",
+    "Sounds/MATCH 3 SUPER TILE.mp3",
+    "Sounds/MATCH 3 TILE BLAST 1.mp3",
+    "Sounds/MATCH 3 SUPER TILE.mp3",
+    "Sounds/MATCH 3 TILE BLAST 1.mp3",
+    "Sounds/MATCH 3 GAME OVER MUSIC.mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 1 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 2 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 3 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 4 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 5 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 6 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 7 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 8 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 9 NEW .mp3",
+    "Sounds/MATCH 3 MUSICAL NOTE 10 NEW .mp3",
+    "Sounds/MATCH 3 BUTTON.mp3",
+    "Sounds/MATCH 3 STAR REMOVAL.mp3",
+    "Sounds/MATCH 3 INSANE BONUS FOR APPROVAL OPT 1.mp3",
+    "Sounds/MATCH 3 TIME OVER INDICATION .mp3",
+    "Sounds/MATCH 3 LANE CLEANER .mp3",
+    "Sounds/MATCH 3 LIFE GAIN 3 BELL.mp3",
+    "Sounds/MATCH 3 BEGNING_HEART_PLAY_FX.mp3",
+    "Sounds/MATCH 3 HIGH SCORE OPT 2.mp3",
+};
+
+constexpr int kLifeCap = 10;
+constexpr unsigned kLifePeriod = 180;  // seconds per life
+constexpr int kHintCount = 9;
+const char* const kBellSound = "Sounds/MATCH 3 LIFE GAIN 3 BELL.mp3";
+const char* const kButtonSound = "Sounds/MATCH 3 BUTTON.mp3";
+const char* const kLivesFont = "tahomabd.ttf";
+constexpr float kLivesFontSize = 13;
+constexpr float kSplashSeconds = 3.0f;
+constexpr int kSplashZ = 200;
+
+engine::SettingsStore& settings() { return engine::Director::get().store(); }
+
+// The store keeps seconds as an int: truncate toward zero, and keep a time
+// outside the int range at its end instead of overflowing.
+int storedSeconds(double t) {
+    if (!(t > INT_MIN)) return INT_MIN;
+    if (!(t < INT_MAX)) return INT_MAX;
+    return static_cast<int>(t);
+}
+
+// Whole seconds from `from` to `to`; 0 when the clock reads earlier.
+unsigned wholeSecondsBetween(double from, double to) {
+    double d = to - from;
+    if (!(d > 0)) return 0;
+    if (d >= static_cast<double>(UINT_MAX)) return UINT_MAX;
+    return static_cast<unsigned>(d);
+}
+
+std::string livesText(int lives) {
+    char text[32];
+    std::snprintf(text, sizeof text, "x %d", lives);
+    return text;
+}
+
+}  // namespace
+
+engine::Scene* GameScene::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    // Made through the pool: the scene's child list is the only owner.
+    scene->addChild(engine::make<GameScene>());
+    return scene;
+}
+
+GameScene* GameScene::sharedScene() { return sharedInstance; }
+
+GameScene::GameScene() {
+    readGameData();
+
+    soundOn = true;
+    storeFromLives = false;
+    pauseShown = false;
+    roundInProgress = false;
+    timerPowerPrice = 350;
+    starPowerPrice = 400;
+    splashPowerPrice = 500;
+    sameTilePowerPrice = 600;
+
+    engine::AudioService& audio = engine::Director::get().audio();
+    for (const char* effect : kPreloadedEffects) audio.preloadEffect(effect);
+
+    sharedInstance = this;
+
+    engine::Label* label = global_InfiniteLife
+                               ? engine::Label::create("8", kLivesFont, kLivesFontSize)
+                               : engine::Label::create(livesText(global_Life), kLivesFont,
+                                                       kLivesFontSize);
+    if (global_InfiniteLife) label->setRotation(90);
+    keepLivesLabel(label);
+
+    flashLayer();
+
+    useTimerPower = false;
+    useSplashPower = false;
+    useStarPower = false;
+    useSameTilePower = false;
+    hintIndex = 0;
+
+    loadHintIndexArray();
+    resetGameData();
+    readGameData();
+    CalculateLivesAccordingToStoredTime();
+}
+
+GameScene::~GameScene() {
+    if (sharedInstance == this) sharedInstance = nullptr;
+}
+
+void GameScene::keepLivesLabel(engine::Label* label) {
+    // A label no screen shows is held here, so the handle stays readable.
+    ownLivesLabel_ = label;
+    livesLabel = label;
+}
+
+// ---- Screens ----
+
+void GameScene::addMenuLayer(engine::Ref* sender) {
+    engine::log("---------- inside load menu layer");
+    removeAllChildren(true);
+    addChild(MenuLayer::create());
+}
+
+void GameScene::addGameLayer(engine::Ref* sender) {
+    removeAllChildren(true);
+    addChild(InGameMainLayer::initGame());
+}
+
+void GameScene::AddMenu() { addMenuLayer(nullptr); }
+
+void GameScene::flashLayer() {
+    engine::log("i m in splash layer function");
+    engine::Sprite* logo = engine::Sprite::create("logo-screen.png");
+    engine::Size win = engine::Director::get().winSize();
+    logo->setPosition(win.width / 2, win.height / 2);
+    addChild(logo, kSplashZ);
+    logo->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kSplashSeconds), engine::CallFunc::create(this, &GameScene::AddMenu)}));
+}
+
+void GameScene::playButtonSound() {
+    if (soundOn) engine::Director::get().audio().playEffect(kButtonSound);
+}
+
+// ---- The player record ----
+
+void GameScene::writeGameData() {
+    engine::SettingsStore& s = settings();
+    s.setInt("GameRounds", global_GameRounds);
+    s.setInt("CurrentLevel", global_CurrentLevel);
+    s.setInt("HighScore", global_HighScore);
+    s.setInt("TotalStar", global_TotalStar);
+    s.setInt("CurrentLevelStarCount", global_CurrentLevelStarCount);
+    s.setInt("TotalCoins", global_TotalCoins);
+    s.setInt("GoldBricks", global_GoldBricks);
+    s.setBool("InfiniteLife", global_InfiniteLife);
+    s.setBool("TimerBonus", global_TimerBonus);
+    s.setBool("SplashBonus", global_SplashBonus);
+    s.setBool("StarBonus", global_StarBonus);
+    s.setBool("DestroyerBonus", global_DestroyerBonus);
+    s.setInt("Life", global_Life);
+    s.setInt("StartTime", storedSeconds(global_StartTime));
+    s.setInt("isTimeAdded", global_isTimeAdded);
+    s.setInt("CountLaneClear", global_CountLaneClear);
+    s.setInt("CountTimerUsed", global_CountTimerUsed);
+    s.setInt("CountStarUsed", global_CountStarUsed);
+    s.setInt("CountSplashUsed", global_CountSplashUsed);
+    s.flush();
+}
+
+void GameScene::readGameData() {
+    engine::SettingsStore& s = settings();
+    if (s.getInt("GameRounds", 0) == 0) {
+        initGameData();
+    } else {
+        global_GameRounds = s.getInt("GameRounds", 0);
+        // A level below the first is not a level the game can show or raise.
+        global_CurrentLevel = s.getInt("CurrentLevel", 0);
+        if (global_CurrentLevel < 1) global_CurrentLevel = 1;
+        global_HighScore = s.getInt("HighScore", 0);
+        global_TotalStar = s.getInt("TotalStar", 0);
+        global_CurrentLevelStarCount = s.getInt("CurrentLevelStarCount", 0);
+        global_TotalCoins = s.getInt("TotalCoins", 0);
+        global_GoldBricks = s.getInt("GoldBricks", 0);
+        global_InfiniteLife = s.getBool("InfiniteLife", false);
+        global_TimerBonus = s.getBool("TimerBonus", false);
+        global_SplashBonus = s.getBool("SplashBonus", false);
+        global_StarBonus = s.getBool("StarBonus", false);
+        global_DestroyerBonus = s.getBool("DestroyerBonus", false);
+        global_Life = s.getInt("Life", 0);
+        global_StartTime = static_cast<double>(s.getInt("StartTime", 0));
+        global_isTimeAdded = s.getInt("isTimeAdded", 0);
+        global_CountLaneClear = s.getInt("CountLaneClear", 0);
+        global_CountTimerUsed = s.getInt("CountTimerUsed", 0);
+        global_CountStarUsed = s.getInt("CountStarUsed", 0);
+        global_CountSplashUsed = s.getInt("CountSplashUsed", 0);
+    }
+    engine::log("-----Read Data Sucessful----- global_TotalCoins : %d", global_TotalCoins);
+}
+
+void GameScene::initGameData() {
+    engine::SettingsStore& s = settings();
+    s.setInt("GameRounds", 0);
+    s.setInt("CurrentLevel", 1);
+    s.setInt("HighScore", 0);
+    s.setInt("TotalStar", 0);
+    s.setInt("CurrentLevelStarCount", 0);
+    s.setInt("TotalCoins", 0);
+    s.setInt("GoldBricks", 0);
+    s.setBool("InfiniteLife", false);
+    s.setBool("TimerBonus", false);
+    s.setBool("SplashBonus", false);
+    s.setBool("StarBonus", false);
+    s.setBool("DestroyerBonus", false);
+    s.setInt("Life", kLifeCap);
+    s.setInt("StartTime", storedSeconds(Timer::getCurrentTimeFromTimer()));
+    s.setInt("isTimeAdded", 0);
+    s.setInt("CountLaneClear", 0);
+    s.setInt("CountTimerUsed", 0);
+    s.setInt("CountStarUsed", 0);
+    s.setInt("CountSplashUsed", 0);
+    s.flush();
+
+    // The store keeps "GameRounds" 0 until the first save, so every read
+    // until then starts the record afresh.
+    global_GameRounds = 1;
+    global_CurrentLevel = 1;
+    global_HighScore = 0;
+    global_TotalStar = 0;
+    global_CurrentLevelStarCount = 0;
+    global_TotalCoins = 0;
+    global_GoldBricks = 0;
+    global_InfiniteLife = false;
+    global_TimerBonus = false;
+    global_SplashBonus = false;
+    global_StarBonus = false;
+    global_DestroyerBonus = false;
+    global_Life = kLifeCap;
+    global_StartTime = Timer::getCurrentTimeFromTimer();
+    global_isTimeAdded = 0;
+    global_CountLaneClear = 0;
+    global_CountTimerUsed = 0;
+    global_CountStarUsed = 0;
+    global_CountSplashUsed = 0;
+    engine::log("GAME DATA INIT : start Time : %f", Timer::getCurrentTimeFromTimer());
+}
+
+void GameScene::resetGameData() { settings().flush(); }
+
+void GameScene::loadHintIndexArray() {
+    for (int i = 0; i < kHintCount; ++i) hintOrder[i] = -1;
+    int filled = 0;
+    for (int hint = 1; hint <= kHintCount; ++hint) {
+        bool known = false;
+        for (int i = 0; i < filled; ++i)
+            if (hintOrder[i] == hint) known = true;
+        if (!known) hintOrder[filled++] = hint;
+    }
+    for (int i = 0; i < kHintCount; ++i) engine::log("Index %d Value %d", i, hintOrder[i]);
+}
+
+// ---- Lives ----
+
+void GameScene::CalculateLivesAccordingToStoredTime() {
+    double now = Timer::getCurrentTimeFromTimer();
+    elapsedSinceStart = wholeSecondsBetween(global_StartTime, now);
+    if (global_Life >= kLifeCap) return;
+
+    // A clock set back before the reference leaves the reference alone, so
+    // setting the clock back and forth again loses no part of a period.
+    if (now >= global_StartTime) global_StartTime = now - (elapsedSinceStart % kLifePeriod);
+    unsigned gained = elapsedSinceStart / kLifePeriod;
+    global_Life += static_cast<int>(gained);
+    if (gained == 1 && soundOn) engine::Director::get().audio().playEffect(kBellSound);
+    if (global_Life > kLifeCap) global_Life = kLifeCap;
+
+    if (!livesLabel) keepLivesLabel(engine::Label::create(livesText(global_Life), kLivesFont,
+                                                          kLivesFontSize));
+    livesLabel->setString(livesText(global_Life));
+    writeGameData();
+}
+
+void GameScene::spendLife() {
+    if (global_InfiniteLife) return;
+    // Regeneration counts from the moment a full stock is first broken.
+    if (global_Life == kLifeCap) global_StartTime = Timer::getCurrentTimeFromTimer();
+    global_Life -= 1;
+    writeGameData();
+    readGameData();
+}
+
+// ---- App notifications ----
+
+void GameScene::enterBackground() {
+    engine::Director::get().stopAnimation();
+    engine::Director::get().audio().pauseBackgroundMusic();
+}
+
+void GameScene::enterForeground() {
+    engine::Director& director = engine::Director::get();
+    director.startAnimation();
+    director.audio().resumeBackgroundMusic();
+    if (!roundInProgress) return;
+
+    director.audio().resumeBackgroundMusic();
+    MySingleton* round = MySingleton::sharedGameManager();
+    round->backOverlayOpen = true;
+    round->inputEnabled = false;
+    addChild(PauseLayer::create());
+    pauseShown = true;
+    roundInProgress = false;
+    director.pause();
+}
