@@ -50,7 +50,7 @@ protected:
     explicit IntervalAction(float d) : duration_(d) {}
     virtual void update(float t) = 0;
     float duration_;
-    float elapsed_ = 0;
+    double elapsed_ = 0;
 };
 
 class MoveTo : public IntervalAction {
@@ -105,8 +105,9 @@ public:
 private:
     Blink(float d, int count) : IntervalAction(d), count_(count) {}
     void update(float t) override;
+    void restore();
     int count_;
-    bool original_ = true, restored_ = false;
+    bool restored_ = true;
 };
 
 class ScaleTo : public IntervalAction {
@@ -168,7 +169,7 @@ public:
 
 private:
     std::vector<Action*> parts_;
-    float elapsed_ = 0;
+    double elapsed_ = 0;
 };
 
 class Repeat : public Action {
@@ -258,6 +259,7 @@ public:
     size_t count(const Node* target) const;
     size_t count() const;
     void update(float dt);
+    void clearFresh();
     void clear();
 
 private:

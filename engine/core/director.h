@@ -46,6 +46,8 @@ public:
     // Game seconds stepped so far, and the number of steps.
     double time() const { return time_; }
     uint64_t steps() const { return steps_; }
+    // True while a step runs: what is added now first advances next step.
+    bool isStepping() const { return stepping_; }
 
     void pause();
     void resume();
@@ -80,7 +82,7 @@ private:
     double interval_ = 1.0 / 60.0;
     double time_ = 0;
     uint64_t steps_ = 0;
-    bool paused_ = false, animating_ = true, ended_ = false;
+    bool paused_ = false, animating_ = true, ended_ = false, stepping_ = false;
     Scene* scene_ = nullptr;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

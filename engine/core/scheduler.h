@@ -25,6 +25,8 @@ public:
 
     // Advances every live timer by dt and fires those that are due.
     void update(float dt);
+    // End of a step: what was added during it may run from the next one.
+    void clearFresh();
     void clear();
 
 private:

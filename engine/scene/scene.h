@@ -161,6 +161,10 @@ private:
     Color3B color_;
     Size contentSize_;
     bool running_ = false, cleanedUp_ = false, pausedSelf_ = false;
+    // Blinks stacked on one node share the visibility from before the first.
+    int blinkDepth_ = 0;
+    bool blinkBase_ = true;
+    friend class Blink;
 };
 
 class Scene : public Node {

@@ -1,0 +1,26 @@
+#include "engine/core/random.h"
+
+namespace engine {
+
+namespace {
+constexpr uint64_t kMask = (uint64_t(1) << 48) - 1;
+constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
+constexpr uint64_t kIncrement = 0xB;
+// The C library's state before anything seeds it.
+uint64_t state = 0x1234ABCD330EULL;
+}  // namespace
+
+void srand48(long seed) {
+    state = ((static_cast<uint64_t>(static_cast<uint32_t>(seed)) << 16) | 0x330E) & kMask;
+}
+
+long lrand48() {
+    state = (kMultiplier * state + kIncrement) & kMask;
+    return static_cast<long>(state >> 17);
+}
+
+uint64_t rand48State() { return state; }
+
+void setRand48State(uint64_t s) { state = s & kMask; }
+
+}  // namespace engine
