@@ -1,6 +1,129 @@
 // engine/render: draws a DrawList (core/draw_list.h) with SDL2's renderer,
 // into a window or an offscreen surface that can be saved as PNG.
 //
-// (Interface owned by the render module; see render.cpp.)
+//   auto r = engine::Renderer::forWindow(window, true);
+//   engine::DrawList list;
+//   engine::Director::get().draw(list);
+//   r->draw(list, engine::Director::get().winSize());
+//   r->present();
+//
+// Quads are drawn with SDL_RenderGeometry, two triangles each, consecutive
+// quads of one texture and blend mode in one call. Textures are uploaded once
+// per Texture id and version. The design area is scaled to fit the output
+// (letterboxed, linear filtering), y flipped, sized from the renderer's
+// output size so HiDPI stays crisp.
+//
+// Offscreen: SDL's "offscreen" video driver with the OpenGL renderer where it
+// starts (Mesa), else SDL's software renderer on a plain surface; neither
+// needs a display.
+//
+// Depends on SDL2 and SDL2_image.
 #pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 #include "engine/core/core.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Vertex;
+
+namespace engine {
+
+// Where the design area lies in a view: scaled to fit, centred.
+struct Letterbox {
+    float scale = 1;         // view units per design point
+    float x = 0, y = 0;      // top-left corner of the design area in the view
+    Size design;             // design points
+    Size view;               // view units (pixels or window points)
+
+    // A view point (origin top-left, y down) to design space (origin
+    // bottom-left, y up). Points outside the design area are clamped to its
+    // edge, so a finger on the black bars acts on the nearest border.
+    Vec2 viewToDesign(Vec2 view) const;
+    // A design point to the view (for drawing).
+    Vec2 designToView(Vec2 design) const;
+};
+Letterbox fitLetterbox(Size design, Size view);
+
+// A pixel buffer read back from a renderer: RGBA, rows top to bottom.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+bool savePNG(const Image& image, const std::string& path);
+bool loadPNG(const std::string& path, Image& out);
+
+class Renderer {
+public:
+    // Draws into a window; vsync when asked and available. Null on failure.
+    static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync);
+    // An offscreen target of width x height pixels. Null on failure.
+    static std::unique_ptr<Renderer> offscreen(int width, int height);
+    // The software path only (a surface, no video driver at all).
+    static std::unique_ptr<Renderer> software(int width, int height);
+    ~Renderer();
+
+    // Clears to black and draws the list letterboxed into the output.
+    void draw(const DrawList& list, Size design);
+    void present();
+    bool readPixels(Image& out);
+
+    int width() const;       // output pixels
+    int height() const;
+    Letterbox letterbox() const { return box_; }
+    // "opengl", "software", ... as SDL names the renderer.
+    const std::string& backend() const { return backend_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    // The cached SDL texture for a Texture (uploaded now if new or changed).
+    SDL_Texture* textureFor(const Texture* texture);
+    // Textures uploaded so far (for tests of the cache).
+    uint64_t uploads() const { return uploads_; }
+    // Geometry calls issued by the last draw().
+    int batches() const { return batches_; }
+
+private:
+    Renderer() = default;
+    static std::unique_ptr<Renderer> offscreenGL(int width, int height);
+    void flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
+               std::vector<int>& indices);
+    void evictUnused();
+
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        uint64_t lastFrame = 0;
+    };
+    SDL_Window* window_ = nullptr;
+    SDL_Window* ownWindow_ = nullptr;   // hidden window of the offscreen GL path
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;     // offscreen GL path renders here
+    SDL_Surface* surface_ = nullptr;    // software path renders here
+    std::string backend_;
+    Letterbox box_;
+    std::map<uint64_t, Cached> cache_;
+    uint64_t frame_ = 0, uploads_ = 0;
+    int batches_ = 0;
+};
+
+// Prepares SDL for offscreen work: the "offscreen" video driver, else
+// "dummy". Call before anything else initialises SDL video (a headless run
+// does it at start). False when neither starts; the software path still works.
+bool initOffscreenVideo();
+
+// Draws the running scene of the director offscreen at the design size and
+// writes a PNG. False (and logged) on failure.
+bool saveScreenshot(const std::string& pngPath);
+// Frees the renderer saveScreenshot keeps; call before SDL_Quit.
+void releaseScreenshotRenderer();
+
+// The fraction of pixels whose channels differ by more than `tolerance` in
+// any channel; 1.0 when the sizes differ or a file cannot be read.
+double comparePNG(const std::string& a, const std::string& b, int tolerance);
+double compareImages(const Image& a, const Image& b, int tolerance);
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// The desktop host activity and the recording host of headless runs.
+#include "app/host.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cctype>
+#include <fstream>
+#include <thread>
+#include "app/host_links.h"
+#include "app/json.h"
+#include "engine/core/core.h"
+
+extern char** environ;
+
+namespace app {
+
+const char* const kHostClass = "com.quillfen.gloamhollow/Main";
+const char* const kPlatformClass = "com.quillfen.engine/PlatformActivity";
+
+namespace {
+const char* const kOneString = "(Ljava/lang/String;)V";
+const char* const kThreeStrings = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+
+std::string arg(const std::vector<std::string>& args, size_t i) {
+    return i < args.size() ? args[i] : std::string();
+}
+}  // namespace
+
+const std::vector<HostMethod>& hostMethods() {
+    static const std::vector<HostMethod> methods = {
+        {kHostClass, "CallFlurryLog", kOneString},
+        {kHostClass, "PostOnFacebook", kThreeStrings},
+        {kHostClass, "PostOnTwitter", kOneString},
+        {kHostClass, "openURL", kOneString},
+        {kHostClass, "createAdView", kOneString},
+        {kHostClass, "CallAddMobLogVisible", kOneString},
+        {kHostClass, "CallAddMobLogInvisible", kOneString},
+        {kHostClass, "twitterCall", kOneString},
+        {kPlatformClass, "DisplayVideo", kOneString},
+        {kPlatformClass, "IsInternetOn", kOneString},
+    };
+    return methods;
+}
+
+bool isOpenableLink(const std::string& url) {
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    size_t scheme = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
+    if (scheme == 0 || url.size() == scheme) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+DesktopHost::DesktopHost(std::string dataDir) : analytics_(dataDir + "/analytics.jsonl") {}
+
+void DesktopHost::install(engine::HostRegistry& registry) {
+    registry.add(kHostClass, "CallFlurryLog", kOneString,
+                 [this](const std::vector<std::string>& a) { logEvent(arg(a, 0)); });
+    registry.add(kHostClass, "PostOnFacebook", kThreeStrings,
+                 [this](const std::vector<std::string>& a) {
+                     // title, link, message: the post reads message then link.
+                     std::string text = arg(a, 2);
+                     if (!arg(a, 1).empty()) text += (text.empty() ? "" : " ") + arg(a, 1);
+                     share("Facebook", text);
+                 });
+    registry.add(kHostClass, "PostOnTwitter", kOneString,
+                 [this](const std::vector<std::string>& a) { share("Twitter", arg(a, 0)); });
+    registry.add(kHostClass, "openURL", kOneString,
+                 [this](const std::vector<std::string>& a) { openLink(arg(a, 0)); });
+    // Advertising and the platform's own calls mean nothing on the desktop.
+    for (const HostMethod& m : hostMethods()) {
+        if (registry.has(m.cls, m.method, m.signature)) continue;
+        std::string name = m.method;
+        registry.add(m.cls, m.method, m.signature, [name](const std::vector<std::string>& a) {
+            engine::log("host: %s(%s) has nothing to do on the desktop", name.c_str(),
+                        arg(a, 0).c_str());
+        });
+    }
+}
+
+void DesktopHost::logEvent(const std::string& event) {
+    std::ofstream out(analytics_, std::ios::app);
+    out << "{\"time\":" << jsonNumber(engine::WallClock::now()) << ",\"event\":" << jsonString(event)
+        << "}\n";
+    if (!out) engine::log("host: cannot append to %s", analytics_.c_str());
+}
+
+void DesktopHost::share(const std::string& where, const std::string& text) {
+    bool copied = hasWindow && SDL_SetClipboardText(text.c_str()) == 0;
+    if (copied)
+        engine::log("host: %s post copied to the clipboard: %s", where.c_str(), text.c_str());
+    else
+        engine::log("host: %s post (no clipboard): %s", where.c_str(), text.c_str());
+}
+
+bool DesktopHost::openLink(const std::string& url) {
+    if (!isOpenableLink(url)) {
+        engine::log("host: refused to open a link that is not http(s): %s", url.c_str());
+        return false;
+    }
+    // The URL is one argument of the opener; no shell ever sees it.
+    std::string program = opener;
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        engine::log("host: cannot start %s to open %s", program.c_str(), url.c_str());
+        return false;
+    }
+    engine::log("host: opening %s", url.c_str());
+    // Reap the opener without blocking the game.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+void RecordingHost::install(engine::HostRegistry& registry) {
+    for (const HostMethod& m : hostMethods()) {
+        RecordedHostCall proto{m.cls, m.method, m.signature, {}};
+        registry.add(m.cls, m.method, m.signature,
+                     [this, proto](const std::vector<std::string>& a) {
+                         RecordedHostCall c = proto;
+                         c.args = a;
+                         calls_.push_back(std::move(c));
+                     });
+    }
+}
+
+static std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+void loadHostLinks(const std::string& dataDir) {
+    std::ifstream in(dataDir + "/links.conf");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        std::string name = eq == std::string::npos ? "" : trimmed(line.substr(0, eq));
+        std::string url = eq == std::string::npos ? "" : trimmed(line.substr(eq + 1));
+        if ((name != "facebook" && name != "web") || !isOpenableLink(url)) {
+            engine::log("links.conf:%d: expected 'facebook = URL' or 'web = URL' with an http(s) URL",
+                        number);
+            continue;
+        }
+        setHostLink(name, url);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+// The host activity of the desktop program: the static methods the game's
+// bridge calls, registered in the director's host registry.
+//
+// Desktop: analytics events are appended as JSON lines to analytics.jsonl in
+// the data directory (nothing leaves the machine); share texts go to the
+// clipboard and the log; links are handed to the desktop's opener as one
+// argument, never through a shell, and only http:// or https:// ones.
+// Headless: a recording host keeps every call for the state dump.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "engine/host/host.h"
+
+namespace app {
+
+// The game's host class and the platform's own activity class.
+extern const char* const kHostClass;      // "com.quillfen.gloamhollow/Main"
+extern const char* const kPlatformClass;  // "com.quillfen.engine/PlatformActivity"
+
+struct HostMethod {
+    const char* cls;
+    const char* method;
+    const char* signature;
+};
+// Every method either host answers to.
+const std::vector<HostMethod>& hostMethods();
+
+// A link the opener may be given: http:// or https://, no blanks or control
+// characters.
+bool isOpenableLink(const std::string& url);
+
+class DesktopHost {
+public:
+    explicit DesktopHost(std::string dataDir);
+    // Registers every method in `registry`; the host must outlive it.
+    void install(engine::HostRegistry& registry);
+
+    void logEvent(const std::string& event);
+    void share(const std::string& where, const std::string& text);
+    // True when the opener was started.
+    bool openLink(const std::string& url);
+
+    // The program links are handed to (default xdg-open); tests change it.
+    std::string opener = "xdg-open";
+    // Set while a window exists: the clipboard needs one.
+    bool hasWindow = false;
+    const std::string& analyticsPath() const { return analytics_; }
+
+private:
+    std::string analytics_;
+};
+
+struct RecordedHostCall {
+    std::string cls, method, signature;
+    std::vector<std::string> args;
+};
+
+class RecordingHost {
+public:
+    void install(engine::HostRegistry& registry);
+    const std::vector<RecordedHostCall>& calls() const { return calls_; }
+
+private:
+    std::vector<RecordedHostCall> calls_;
+};
+
+// Reads "name = URL" lines from links.conf in the data directory into the
+// host-link settings; a line that is not an http(s) link is logged and
+// skipped.
+void loadHostLinks(const std::string& dataDir);
+
+}  // namespace app

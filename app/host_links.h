@@ -1,0 +1,30 @@
+// The web links the game hands to the host (the Facebook page, the game's
+// web page). They are settings of the desktop program, read from links.conf
+// in the data directory at start; the game asks for them by name:
+//
+//   openURL2JNI(hostLink("web").c_str());
+//
+// Header only, so the game can use it without linking the program.
+#pragma once
+#include <map>
+#include <string>
+
+// which = "facebook" or "web"; "" for any other name.
+inline std::map<std::string, std::string>& hostLinkTable() {
+    static std::map<std::string, std::string> links = {
+        {"facebook", "https://gloamhollow.example/facebook"},
+        {"web", "https://gloamhollow.example"},
+    };
+    return links;
+}
+
+inline const std::string& hostLink(const std::string& which) {
+    static const std::string none;
+    auto& links = hostLinkTable();
+    auto it = links.find(which);
+    return it == links.end() ? none : it->second;
+}
+
+inline void setHostLink(const std::string& which, const std::string& url) {
+    hostLinkTable()[which] = url;
+}

@@ -1,0 +1,170 @@
+// Command line, data directory and asset pack lookup.
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+const char* usageText() {
+    return "Usage: gloamhollow [OPTION]...\n"
+           "A Halloween match-three game.\n"
+           "\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n"
+           "  --data-dir DIR     keep save data, log and analytics in DIR\n"
+           "                     (default $XDG_DATA_HOME/gloamhollow or\n"
+           "                     ~/.local/share/gloamhollow)\n"
+           "  --assets DIR       use the asset pack in DIR\n"
+           "  --tall             a 480x854 window instead of 480x800\n"
+           "  --fullscreen       start fullscreen (F11 toggles)\n"
+           "  --verbose          log to stderr instead of gloamhollow.log\n"
+           "  --record FILE      write your input as a replayable script\n"
+           "  --headless         run without a window; needs --script\n"
+           "  --script FILE      the script a headless run follows\n"
+           "  --clock EPOCH      start the wall clock at EPOCH seconds\n"
+           "\n"
+           "Keys: Escape or Backspace = back, F11 = fullscreen, F12 = screenshot.\n"
+           "The links the game opens can be set in links.conf in the data\n"
+           "directory (lines 'facebook = URL' and 'web = URL').\n";
+}
+
+namespace {
+
+bool parseEpoch(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v) || v < 0) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+    o = Options();
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        std::string value;
+        // Accept both "--flag VALUE" and "--flag=VALUE".
+        size_t eq = a.find('=');
+        bool inlineValue = a.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        auto needValue = [&](std::string& dst) {
+            if (inlineValue) {
+                dst = value;
+            } else if (i + 1 < argc) {
+                dst = argv[++i];
+            } else {
+                error = a + " needs a value";
+                return false;
+            }
+            if (dst.empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        auto noValue = [&](bool& flag) {
+            if (inlineValue) {
+                error = a + " takes no value";
+                return false;
+            }
+            flag = true;
+            return true;
+        };
+        bool ok;
+        if (a == "--help" || a == "-h") ok = noValue(o.help);
+        else if (a == "--version") ok = noValue(o.version);
+        else if (a == "--headless") ok = noValue(o.headless);
+        else if (a == "--tall") ok = noValue(o.tall);
+        else if (a == "--fullscreen") ok = noValue(o.fullscreen);
+        else if (a == "--verbose") ok = noValue(o.verbose);
+        else if (a == "--data-dir") ok = needValue(o.dataDir);
+        else if (a == "--assets") ok = needValue(o.assets);
+        else if (a == "--script") ok = needValue(o.script);
+        else if (a == "--record") ok = needValue(o.record);
+        else if (a == "--clock") {
+            std::string v;
+            ok = needValue(v);
+            if (ok && !parseEpoch(v, o.clock)) {
+                error = "--clock needs seconds since the epoch, not '" + v + "'";
+                ok = false;
+            }
+            o.hasClock = ok;
+        } else {
+            error = "unknown option '" + std::string(argv[i]) + "'";
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    if (o.help || o.version) return true;
+    if (o.headless && o.script.empty()) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    if (!o.headless && !o.script.empty()) {
+        error = "--script needs --headless";
+        return false;
+    }
+    if (o.headless && !o.record.empty()) {
+        error = "--record works with a window only";
+        return false;
+    }
+    return true;
+}
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and must be ignored.
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/gloamhollow";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0]) home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    if (home.empty()) home = ".";
+    return home + "/.local/share/gloamhollow";
+}
+
+bool makeDirectories(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().string();
+}
+
+std::string findAssetDir(const std::string& flag) {
+    std::error_code ec;
+    if (!flag.empty()) return fs::is_directory(flag, ec) ? flag : std::string();
+    std::string exe = executableDir();
+    std::vector<std::string> candidates;
+    if (!exe.empty()) {
+        candidates.push_back(exe + "/assets");
+        // A relocated install: PREFIX/bin/gloamhollow and PREFIX/share/gloamhollow.
+        candidates.push_back(exe + "/../share/gloamhollow");
+    }
+    candidates.push_back(GLOAM_BUILD_ASSET_DIR);
+    candidates.push_back(GLOAM_INSTALL_ASSET_DIR);
+    for (const std::string& c : candidates)
+        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,180 @@
+// Start-up and teardown shared by the window and the headless driver.
+#include "app/run.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include "app/driver.h"
+#include "app/host.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/window.h"
+#include "engine/engine.h"
+#include "engine/render/render.h"
+#include "game/shell/AppDelegate.h"
+
+namespace app {
+
+namespace {
+
+// Log lines go to stderr with --verbose, else to gloamhollow.log.
+void setUpLog(bool verbose, const std::string& dataDir) {
+    if (verbose) {
+        engine::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        return;
+    }
+    auto file = std::make_shared<std::ofstream>(dataDir + "/gloamhollow.log", std::ios::app);
+    engine::setLogSink([file](const std::string& line) {
+        *file << line << '\n';
+        file->flush();
+    });
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+const char* kNoDisplay =
+    "gloamhollow: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset or\n"
+    "the video system would not start). To play without a display, run a script headless:\n"
+    "  gloamhollow --headless --script FILE [--data-dir DIR]\n"
+    "See gloamhollow --help.\n";
+
+void setUpServices(const Options& o, const std::string& dataDir) {
+    engine::Director& d = engine::Director::get();
+    d.setDesignSize({480, o.tall ? 854.0f : 800.0f});
+    d.setStore(std::make_unique<engine::SettingsStore>(dataDir + "/settings.dat"));
+    if (o.hasClock) engine::WallClock::set(o.clock);
+    else if (o.headless) engine::WallClock::set(engine::WallClock::now());
+    else engine::WallClock::useRealTime();
+}
+
+int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game) {
+    std::string text, error;
+    std::vector<Command> commands;
+    if (!readFile(o.script, text)) {
+        std::fprintf(stderr, "gloamhollow: cannot read the script %s\n", o.script.c_str());
+        return 2;
+    }
+    if (!parseScript(text, commands, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    auto audio = std::make_unique<engine::RecordingAudio>();
+    const engine::RecordingAudio* recorded = audio.get();
+    engine::Director::get().setAudio(std::move(audio));
+    RecordingHost host;
+    host.install(engine::Director::get().host());
+
+    game.applicationDidFinishLaunching();
+    DriverResult result;
+    if (!engine::Director::get().hasEnded()) {
+        AppHooks hooks{[&] { game.applicationDidEnterBackground(); },
+                       [&] { game.applicationWillEnterForeground(); }};
+        ScriptDriver driver(hooks, recorded, &host);
+        result = driver.run(commands);
+    }
+    game.applicationWillTerminate();
+    if (result.exitCode) std::fprintf(stderr, "%s\n", result.error.c_str());
+    return result.exitCode;
+}
+
+int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (!hasDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
+    // A missing sound device leaves the mixer backend silent, not the game.
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    engine::Director::get().setAudio(engine::createMixerAudio());
+    DesktopHost host(dataDir);
+    host.install(engine::Director::get().host());
+
+    WindowConfig config;
+    config.tall = o.tall;
+    config.fullscreen = o.fullscreen;
+    config.record = o.record;
+    config.dataDir = dataDir;
+    config.manualClock = o.hasClock;
+    config.clockStart = o.clock;
+    game.applicationDidFinishLaunching();
+    int code = 0;
+    if (!engine::Director::get().hasEnded()) {
+        AppHooks hooks{[&] { game.applicationDidEnterBackground(); },
+                       [&] { game.applicationWillEnterForeground(); }};
+        code = runWindow(config, hooks, &host);
+    }
+    game.applicationWillTerminate();
+    engine::Director::get().host().clear();
+    return code;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!parseOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "gloamhollow: %s\nTry 'gloamhollow --help' for more information.\n",
+                     error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("gloamhollow %s\n", GLOAM_VERSION);
+        return 0;
+    }
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (!makeDirectories(dataDir)) {
+        std::fprintf(stderr, "gloamhollow: cannot create the data directory %s\n", dataDir.c_str());
+        return 1;
+    }
+    std::string assets = findAssetDir(o.assets);
+    if (assets.empty()) {
+        std::fprintf(stderr, "gloamhollow: no asset pack found%s%s (try --assets DIR)\n",
+                     o.assets.empty() ? "" : " at ", o.assets.c_str());
+        return 1;
+    }
+    // Headless runs pick their own drivers: nothing may need a display or a sound card.
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        engine::initOffscreenVideo();
+    }
+    setUpLog(o.verbose, dataDir);
+    engine::log("gloamhollow %s: data %s, assets %s", GLOAM_VERSION, dataDir.c_str(), assets.c_str());
+    engine::Files::get().setRoot(assets);
+    engine::Files::get().loadAliases("aliases.txt");
+    loadHostLinks(dataDir);
+    setUpServices(o, dataDir);
+
+    int code;
+    {
+        AppDelegate game;
+        code = o.headless ? runHeadless(o, dataDir, game) : runWindowed(o, dataDir, game);
+    }
+    engine::Director::get().store().sync();
+    engine::releaseScreenshotRenderer();
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace app

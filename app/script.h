@@ -1,0 +1,46 @@
+// The headless driver's script language: one command per line, '#' starts
+// a comment.
+//
+//   wait SECONDS            advance the game by round(SECONDS * 60) steps
+//   tap X Y                 down and up at design point (X, Y), one step apart
+//   drag X1 Y1 X2 Y2 ...    down at the first point, one move per further
+//                           point (one step each), up at the last
+//   down X Y | move X Y | up X Y     one touch event, then one step
+//   back                    the device back key, then one step
+//   background | foreground the app leaves and returns
+//   clock +SECONDS | clock -SECONDS | clock =EPOCH   move or set the wall clock
+//   shot FILE.png           render the current frame offscreen to a PNG
+//   dump FILE.json          write the state dump
+//   quit
+//
+// parseScript reads a whole script first, so a bad line stops the run
+// before anything happens; its error reads "script:LINE: message".
+#pragma once
+#include <string>
+#include <vector>
+#include "engine/core/geometry.h"
+
+namespace app {
+
+struct Command {
+    enum class Kind {
+        Wait, Tap, Drag, Down, Move, Up, Back, Background, Foreground,
+        ClockAdd, ClockSet, Shot, Dump, Quit
+    };
+    Kind kind = Kind::Quit;
+    int line = 0;                     // 1-based line in the script
+    double value = 0;                 // seconds (Wait, ClockAdd) or epoch (ClockSet)
+    std::vector<engine::Vec2> points; // design points of touch commands
+    std::string path;                 // Shot and Dump
+};
+
+// The longest single wait, in seconds (a week of game time).
+constexpr double kMaxWaitSeconds = 7 * 24 * 3600.0;
+
+// False with `error` = "script:LINE: message" at the first bad line.
+bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
+
+// Steps a wait of `seconds` takes.
+long long waitSteps(double seconds);
+
+}  // namespace app

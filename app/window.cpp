@@ -1,0 +1,312 @@
+// The desktop window loop.
+#include "app/window.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include "app/recorder.h"
+#include "engine/engine.h"
+#include "engine/render/render.h"
+
+namespace app {
+
+int StepClock::advance(double realSeconds) {
+    carry_ += std::max(0.0, realSeconds);
+    int steps = int(std::min<double>(kMaxStepsPerFrame, std::floor(carry_ / kStep)));
+    carry_ -= steps * kStep;
+    // After a stall, drop what is left instead of bursting to catch up.
+    if (carry_ >= kStep) carry_ = 0;
+    return steps;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+struct InputEvent {
+    bool back = false;
+    engine::TouchPhase phase = engine::TouchPhase::Began;
+    int id = 0;
+    engine::Vec2 point;
+};
+
+class Window {
+public:
+    Window(const WindowConfig& config, AppHooks hooks, DesktopHost* host)
+        : config_(config), hooks_(std::move(hooks)), host_(host) {}
+    ~Window();
+    bool open();
+    int run();
+
+private:
+    void handle(const SDL_Event& e);
+    void handleKey(const SDL_KeyboardEvent& k);
+    void handleWindow(const SDL_WindowEvent& w);
+    void toBackground();
+    void toForeground();
+    engine::Vec2 toDesign(float windowX, float windowY) const;
+    void pushTouch(engine::TouchPhase phase, int id, engine::Vec2 p);
+    void cancelTouches();
+    void feedOne();
+    void frame(double realSeconds);
+    void screenshot();
+
+    WindowConfig config_;
+    AppHooks hooks_;
+    DesktopHost* host_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<InputRecorder> recorder_;
+    StepClock clock_;
+    std::deque<InputEvent> pending_;
+    std::map<int, engine::Vec2> down_;        // touches in progress, by id
+    std::map<SDL_FingerID, int> fingers_;     // SDL finger -> touch id
+    int nextFinger_ = 1;
+    bool mouseDown_ = false, background_ = false, quit_ = false;
+    uint64_t steps_ = 0;                      // director steps run
+    Clock::time_point awaySince_;
+    int shots_ = 0;
+};
+
+Window::~Window() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (host_) host_->hasWindow = false;
+}
+
+bool Window::open() {
+    engine::Size design = engine::Director::get().winSize();
+    int w = int(design.width), h = int(design.height);
+    // Shrink the first window to fit a small screen; the letterbox does the rest.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h) {
+        w = w * usable.h / h;
+        h = usable.h;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Gloamhollow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               flags);
+    if (!window_) {
+        engine::log("window: cannot open: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 120, 200);
+    renderer_ = engine::Renderer::forWindow(window_, true);
+    if (!renderer_) return false;
+    engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
+    if (host_) host_->hasWindow = true;
+    if (!config_.record.empty())
+        recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall);
+    return true;
+}
+
+engine::Vec2 Window::toDesign(float x, float y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    engine::Letterbox box =
+        engine::fitLetterbox(engine::Director::get().winSize(), engine::Size(float(w), float(h)));
+    return box.viewToDesign({x, y});
+}
+
+void Window::pushTouch(engine::TouchPhase phase, int id, engine::Vec2 p) {
+    using engine::TouchPhase;
+    if (phase == TouchPhase::Began) down_[id] = p;
+    else if (!down_.count(id)) return;
+    else if (phase == TouchPhase::Moved) down_[id] = p;
+    else down_.erase(id);
+    // Many motion events can arrive per frame; keep only the newest move.
+    if (phase == TouchPhase::Moved && !pending_.empty() && !pending_.back().back &&
+        pending_.back().phase == TouchPhase::Moved && pending_.back().id == id) {
+        pending_.back().point = p;
+        return;
+    }
+    pending_.push_back({false, phase, id, p});
+}
+
+void Window::cancelTouches() {
+    auto active = down_;
+    for (auto& [id, p] : active) pushTouch(engine::TouchPhase::Cancelled, id, p);
+    mouseDown_ = false;
+    fingers_.clear();
+}
+
+void Window::toBackground() {
+    if (background_) return;
+    cancelTouches();
+    background_ = true;
+    awaySince_ = Clock::now();
+    if (recorder_) recorder_->background(steps_);
+    if (hooks_.background) hooks_.background();
+}
+
+void Window::toForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (recorder_) recorder_->foreground(secondsSince(awaySince_));
+    clock_.reset();
+    if (hooks_.foreground) hooks_.foreground();
+}
+
+void Window::screenshot() {
+    std::string path = config_.dataDir + "/screenshot-" + std::to_string(++shots_) + ".png";
+    if (engine::saveScreenshot(path)) engine::log("window: screenshot %s", path.c_str());
+}
+
+void Window::handleKey(const SDL_KeyboardEvent& k) {
+    if (k.repeat) return;
+    switch (k.keysym.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: pending_.push_back({true, {}, 0, {}}); break;
+    case SDLK_F11: {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+    }
+    case SDLK_F12: screenshot(); break;
+    default: break;
+    }
+}
+
+void Window::handleWindow(const SDL_WindowEvent& w) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: toForeground(); break;
+    case SDL_WINDOWEVENT_LEAVE:
+        // The pointer left with the button held: the touch is lost.
+        if (mouseDown_ && !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+            mouseDown_ = false;
+            pushTouch(engine::TouchPhase::Cancelled, 0, down_.count(0) ? down_[0] : engine::Vec2());
+        }
+        break;
+    default: break;
+    }
+}
+
+void Window::handle(const SDL_Event& e) {
+    using engine::TouchPhase;
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: toBackground(); break;
+    case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
+    case SDL_WINDOWEVENT: handleWindow(e.window); break;
+    case SDL_KEYDOWN: handleKey(e.key); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        pushTouch(TouchPhase::Began, 0, toDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        pushTouch(TouchPhase::Moved, 0, toDesign(float(e.motion.x), float(e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (!mouseDown_) break;
+        mouseDown_ = false;
+        pushTouch(TouchPhase::Ended, 0, toDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        engine::Vec2 p = toDesign(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        if (e.type == SDL_FINGERDOWN) {
+            int id = nextFinger_++;
+            fingers_[e.tfinger.fingerId] = id;
+            pushTouch(TouchPhase::Began, id, p);
+            break;
+        }
+        auto it = fingers_.find(e.tfinger.fingerId);
+        if (it == fingers_.end()) break;
+        pushTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, it->second, p);
+        if (e.type == SDL_FINGERUP) fingers_.erase(it);
+        break;
+    }
+    default: break;
+    }
+}
+
+// One input event per step, so a recording replays step for step.
+void Window::feedOne() {
+    if (pending_.empty()) return;
+    InputEvent ev = pending_.front();
+    pending_.pop_front();
+    engine::InputDispatcher& in = engine::Director::get().input();
+    if (ev.back) {
+        in.queueBackKey();
+        if (recorder_) recorder_->back(steps_);
+        return;
+    }
+    in.queueTouch(ev.phase, ev.id, ev.point);
+    if (!recorder_) return;
+    using engine::TouchPhase;
+    InputRecorder::Touch kind = ev.phase == TouchPhase::Began   ? InputRecorder::Touch::Down
+                                : ev.phase == TouchPhase::Moved ? InputRecorder::Touch::Move
+                                                                : InputRecorder::Touch::Up;
+    recorder_->touch(kind, ev.point, steps_);
+}
+
+void Window::frame(double realSeconds) {
+    engine::Director& d = engine::Director::get();
+    if (config_.manualClock) engine::WallClock::advance(realSeconds);
+    if (background_ || !d.isAnimating()) {
+        clock_.reset();
+        return;
+    }
+    int n = clock_.advance(realSeconds);
+    for (int i = 0; i < n && !d.hasEnded(); ++i) {
+        feedOne();
+        d.step();
+        ++steps_;
+    }
+    if (d.hasEnded()) return;
+    engine::DrawList list;
+    d.draw(list);
+    renderer_->draw(list, d.winSize());
+    renderer_->present();
+}
+
+int Window::run() {
+    engine::Director& d = engine::Director::get();
+    Clock::time_point last = Clock::now();
+    while (!quit_ && !d.hasEnded()) {
+        Clock::time_point frameStart = Clock::now();
+        SDL_Event e;
+        // Idle in the background: wake only for events.
+        if ((background_ || !d.isAnimating()) && SDL_WaitEventTimeout(&e, 100)) handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
+        Clock::time_point now = Clock::now();
+        frame(std::chrono::duration<double>(now - last).count());
+        last = now;
+        // Pace to about 60 frames a second when vsync does not.
+        double spent = secondsSince(frameStart);
+        if (!background_ && spent < StepClock::kStep)
+            SDL_Delay(Uint32((StepClock::kStep - spent) * 1000.0));
+    }
+    if (recorder_ && !recorder_->save(config_.record, steps_))
+        engine::log("window: cannot write the recording %s", config_.record.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runWindow(const WindowConfig& config, AppHooks hooks, DesktopHost* host) {
+    Window window(config, std::move(hooks), host);
+    if (!window.open()) return 1;
+    return window.run();
+}
+
+}  // namespace app

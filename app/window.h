@@ -1,0 +1,43 @@
+// The desktop window: SDL events to the director's input, real time to
+// fixed steps, the scene drawn letterboxed.
+//
+// Mouse and SDL touches are the finger in design coordinates (points outside
+// the design area are clamped to its edge, as Letterbox::viewToDesign does);
+// Escape, Backspace and the AC-back key are the back key; F11 toggles
+// fullscreen; F12 saves a screenshot in the data directory. Minimising or
+// losing the focus sends the app to the background, restoring or regaining
+// it brings it back, once per change.
+#pragma once
+#include <string>
+#include "app/driver.h"
+#include "app/host.h"
+
+namespace app {
+
+struct WindowConfig {
+    bool tall = false, fullscreen = false;
+    std::string record;       // --record FILE, or ""
+    std::string dataDir;
+    bool manualClock = false; // --clock given: the wall clock follows real time from it
+    double clockStart = 0;
+};
+
+// Real seconds to whole fixed steps: at most kMaxStepsPerFrame a frame, and
+// what is left over after a stall is dropped rather than caught up.
+class StepClock {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+    static constexpr int kMaxStepsPerFrame = 5;
+    // Adds real time; returns the steps to run now.
+    int advance(double realSeconds);
+    void reset() { carry_ = 0; }
+    double carry() const { return carry_; }
+
+private:
+    double carry_ = 0;
+};
+
+// Runs until the window is closed or the game ends; the exit code.
+int runWindow(const WindowConfig& config, AppHooks hooks, DesktopHost* host);
+
+}  // namespace app
