@@ -23,7 +23,7 @@ namespace hostbridge {
 
 // The app's own activity, and the platform's activity class.
 inline constexpr const char* kMainClass = "com.quillfen.gloamhollow/Main";
-inline constexpr const char* kPlatformClass = "org.gloamhollow.platform/Activity";
+inline constexpr const char* kPlatformClass = "com.quillfen.engine/PlatformActivity";
 inline constexpr const char* kOneString = "(Ljava/lang/String;)V";
 inline constexpr const char* kThreeStrings =
     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
