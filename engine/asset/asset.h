@@ -21,25 +21,33 @@
 
 namespace engine {
 
+struct SheetFrame;
+
 class Files {
 public:
     static Files& get();
     // The asset root; relative names resolve inside it.
     void setRoot(const std::string& dir);
     const std::string& root() const { return root_; }
-    // Reads "logical = real" lines from a file inside the root; '#' comments.
+    // Reads "logical = real" lines from a file inside the root: spaces around
+    // '=' trimmed, names may hold spaces and slashes, '#' starts a comment line.
     bool loadAliases(const std::string& name);
     void addAlias(const std::string& logical, const std::string& real);
-    // The full path of an existing file for `name`, or "" when it is missing
-    // or would leave the root.
+    // The full path of an existing file for `name` (its alias target first,
+    // then the name itself), or "" when it is missing or would leave the
+    // root (logged once per name).
     std::string resolve(const std::string& name) const;
     bool readFile(const std::string& name, std::vector<uint8_t>& out) const;
     // Forgets the root and the aliases.
     void clear();
+    // Relative, and no ".." component ('/' or '\\' separated).
+    static bool isSafeName(const std::string& name);
 
 private:
+    bool refuse(const std::string& name) const;
     std::string root_;
     std::map<std::string, std::string> aliases_;
+    mutable std::set<std::string> refused_;
 };
 
 class TextureCache {
@@ -50,6 +58,7 @@ public:
     void clear();
 
 private:
+    RefPtr<Texture> decode(const std::string& name);
     std::map<std::string, RefPtr<Texture>> images_;
     std::set<std::string> missing_;
 };
@@ -68,8 +77,12 @@ class SpriteFrameCache {
 public:
     static SpriteFrameCache& get();
     // Loads every frame of a sheet; its texture is the plist's own texture
-    // name, else the image beside it with the same stem. Adding a sheet
-    // already loaded does nothing. False (and logged) when nothing loads.
+    // name (realTextureFileName, else textureFileName, relative to the
+    // plist's folder), else the image beside it with the same stem. Adding a
+    // sheet already loaded does nothing. A bad frame (outside the texture,
+    // negative size, wrong types) is skipped with a log line; a bad sheet
+    // loads nothing. False (and logged once) when nothing loads. Format 3
+    // aliases name the same frame.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool hasSheet(const std::string& plist) const { return sheets_.count(plist) > 0; }
     // The frame, or null (logged once per name).
@@ -78,20 +91,23 @@ public:
     void clear();
 
 private:
+    bool loadSheet(const std::string& plist);
+    void store(const std::string& name, const SheetFrame& f, Texture* texture);
     std::map<std::string, std::unique_ptr<SpriteFrame>> frames_;
-    std::set<std::string> sheets_, missing_;
+    std::set<std::string> sheets_, badSheets_, missing_;
 };
 
 class Font {
 public:
     // Cached for the process; null (logged once) when the font is missing.
+    // `size` in points, which are pixels here.
     static Font* get(const std::string& name, int size);
     ~Font();
     float lineHeight() const;
     // Sum of the glyph advances, spaces included.
     float textWidth(const std::string& utf8) const;
-    // Words of `text` wrapped to lines no wider than `width` (a word wider
-    // than the width gets a line of its own).
+    // Words of `text` wrapped at spaces to lines no wider than `width` (a
+    // word wider than the width gets a line of its own); '\n' always breaks.
     std::vector<std::string> wrap(const std::string& text, float width) const;
     // White text, lines centred in a texture `width` wide (0: the widest
     // line), one line height per line.

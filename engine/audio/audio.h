@@ -5,7 +5,8 @@
 // Volumes run 0.0..1.0, both 1.0 at every launch; the getters return exactly
 // the last value set. Backends: RecordingAudio keeps every call in order
 // (tests, headless runs, the state dump); the SDL_mixer backend plays. A
-// missing sound file logs once and stays silent.
+// missing sound file logs once and stays silent. Sound names resolve through
+// Files, so the alias table maps the game's names to the files the pack has.
 #pragma once
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ public:
     virtual float backgroundMusicVolume() const = 0;
     virtual void setEffectsVolume(float v) = 0;
     virtual float effectsVolume() const = 0;
+    // Started and neither paused nor stopped.
     virtual bool isMusicPlaying() const = 0;
     virtual bool isMusicPaused() const = 0;
     virtual void end() = 0;
@@ -35,7 +37,7 @@ public:
 struct AudioCall {
     std::string call;   // "preloadEffect", "playEffect", "playBackgroundMusic", ...
     std::string name;   // the sound, where the call has one
-    float value = 0;    // volume, or 1 for a looping music start
+    float value = 0;    // the volume set (clamped), or 1 for a looping music start
 };
 
 class RecordingAudio : public AudioService {
@@ -66,7 +68,9 @@ private:
     float musicVolume_ = 1, effectsVolume_ = 1;
 };
 
-// The SDL_mixer backend; falls back to null when the device cannot open.
+// The SDL_mixer backend (44.1 kHz, effects decoded once per name, music
+// streamed). When no sound device opens it logs one line and returns a
+// silent backend that still keeps the music state and the volumes.
 std::unique_ptr<AudioService> createMixerAudio();
 
 }  // namespace engine

@@ -8,6 +8,14 @@
 // logged, and the store starts empty. The disk work of a flush runs on a
 // writer thread, so the game thread only copies the values; close() (and the
 // destructor) waits for every pending write.
+//
+// File: a line "gloamhollow-settings 1", one line per key ("Life=i:10",
+// "InfiniteLife=b:0"; '%', '=' and control bytes in keys written as %XX),
+// then "end " and the CRC-32 (8 upper-case hex digits) of everything before
+// that line. A missing file is an empty store; a file over 1 MB, torn,
+// empty or otherwise unreadable is renamed to PATH.bad-<UTC time> (never
+// over an existing file). A failed write is logged by the next flush, sync
+// or close.
 #pragma once
 #include <condition_variable>
 #include <map>
@@ -25,14 +33,17 @@ public:
     explicit SettingsStore(std::string path);
     ~SettingsStore();
 
+    // The default also when the key holds the other type.
     int getInt(const std::string& key, int def = 0) const;
     bool getBool(const std::string& key, bool def = false) const;
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
     bool has(const std::string& key) const;
+    // Copies the values and hands them to the writer; pending writes coalesce.
     void flush();
     // Waits until everything flushed so far is on disk.
     void sync();
+    // Waits for the writer and stops it; later flushes write synchronously.
     void close();
     const std::string& path() const { return path_; }
     // Where an unreadable file was put aside at load, or "".
@@ -43,17 +54,21 @@ public:
     using Values = std::map<std::string, std::string>;  // key -> "i:5" / "b:1"
     static std::string serialize(const Values& values);
     static bool parse(const std::string& text, Values& out);
+    // PATH.tmp, fsync, rename over PATH, fsync the directory. False (errno
+    // set, PATH untouched) on any failure.
     static bool writeAtomically(const std::string& path, const std::string& data);
 
 private:
     void load();
     void writerLoop();
+    void reportWriteError(std::unique_lock<std::mutex>& lock);
     std::string path_, setAside_;
     Values values_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::string pendingData_;
-    bool pending_ = false, busy_ = false, quit_ = false;
+    std::string writeError_;
+    bool pending_ = false, busy_ = false, quit_ = false, closed_ = false;
     std::thread writer_;
 };
 

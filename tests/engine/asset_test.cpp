@@ -1,0 +1,311 @@
+// Files, images, sprite sheets and fonts, against a temporary asset root.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/asset/asset.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+const fs::path kData = fs::path(GLOAM_TEST_SOURCE_DIR) / "tests/engine/data";
+const fs::path kFonts = "/usr/share/fonts/truetype/dejavu";
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// An RGBA image whose pixel (x, y) from the top-left is fill(x, y).
+template <class Fill>
+void writePng(const fs::path& path, int w, int h, Fill fill) {
+    fs::create_directories(path.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            uint32_t c = fill(x, y);
+            p[0] = c >> 24, p[1] = c >> 16, p[2] = c >> 8, p[3] = c;
+        }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+// A fresh asset root inside a fresh temp dir (so "outside the root" exists
+// and holds a file a broken resolver could reach), logs captured.
+class AssetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gloam-asset-XXXXXX";
+        base_ = mkdtemp(tmpl);
+        root_ = base_ / "root";
+        fs::create_directories(root_);
+        writeText(base_ / "secret.txt", "outside");
+        writeText(base_ / "outside.png", "not reachable");
+        Files::get().clear();
+        Files::get().setRoot(root_.string());
+        TextureCache::get().clear();
+        SpriteFrameCache::get().clear();
+        Font::clearCache();
+        old_ = setLogSink([this](const std::string& line) { logs_.push_back(line); });
+    }
+    void TearDown() override {
+        setLogSink(old_);
+        SpriteFrameCache::get().clear();
+        TextureCache::get().clear();
+        Font::clearCache();
+        Files::get().clear();
+        fs::remove_all(base_);
+    }
+    int logCount(const std::string& part) const {
+        return static_cast<int>(std::count_if(logs_.begin(), logs_.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
+    }
+    void copySheets() {
+        for (const auto& e : fs::directory_iterator(kData))
+            if (e.path().extension() == ".plist") fs::copy_file(e.path(), root_ / e.path().filename());
+        writePng(root_ / "atlas.png", 64, 64, [](int, int) { return 0x808080FFu; });
+        writePng(root_ / "sheet0.png", 64, 64, [](int, int) { return 0x808080FFu; });
+    }
+
+    fs::path base_, root_;
+    std::vector<std::string> logs_;
+    LogSink old_;
+};
+
+TEST_F(AssetTest, AliasesMapNamesWithSpacesAndFolders) {
+    writeText(root_ / "sounds/button.wav", "x");
+    writeText(root_ / "fonts/bold.ttf", "x");
+    writeText(root_ / "plain.txt", "x");
+    writeText(root_ / "aliases.txt",
+              "# the pack's names\n"
+              "\n"
+              "Sounds/MATCH 3 BUTTON.mp3   =   sounds/button.wav\r\n"
+              "tahomabd.ttf=fonts/bold.ttf\n"
+              "  # indented comment = not an alias\n"
+              "no equals sign here\n"
+              "gone.png = missing/gone.png\n");
+    ASSERT_TRUE(Files::get().loadAliases("aliases.txt"));
+    EXPECT_EQ(Files::get().resolve("Sounds/MATCH 3 BUTTON.mp3"), (root_ / "sounds/button.wav").string());
+    EXPECT_EQ(Files::get().resolve("tahomabd.ttf"), (root_ / "fonts/bold.ttf").string());
+    EXPECT_EQ(Files::get().resolve("plain.txt"), (root_ / "plain.txt").string());
+    EXPECT_EQ(Files::get().resolve("# indented comment"), "");
+    EXPECT_EQ(Files::get().resolve("gone.png"), "");
+    EXPECT_EQ(Files::get().resolve("sounds"), "") << "a folder is not a file";
+    EXPECT_FALSE(Files::get().loadAliases("no-such-aliases.txt"));
+}
+
+TEST_F(AssetTest, NoNameOrAliasLeavesTheRoot) {
+    Files::get().addAlias("escape.png", "../secret.txt");
+    Files::get().addAlias("abs.png", (base_ / "secret.txt").string());
+    Files::get().addAlias("sneaky.png", "sub/../../secret.txt");
+    const std::string refused[] = {
+        "../secret.txt", "sub/../../secret.txt", "..\\secret.txt", (base_ / "secret.txt").string(),
+        "/etc/passwd", "escape.png", "abs.png", "sneaky.png", ""};
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : refused) {
+        EXPECT_EQ(Files::get().resolve(name), "") << name;
+        EXPECT_FALSE(Files::get().readFile(name, bytes)) << name;
+    }
+    EXPECT_EQ(logCount("asset: refused name '../secret.txt'"), 1) << "logged once per name";
+    EXPECT_EQ(logCount("asset: refused name '../secret.txt' outside the asset root"), 1);
+    // Dots inside a name are fine.
+    writeText(root_ / "a..b/..c.png", "x");
+    EXPECT_NE(Files::get().resolve("a..b/..c.png"), "");
+}
+
+TEST_F(AssetTest, ImagesDecodeToStraightRgbaTopDown) {
+    // Top row red and half transparent, the rest opaque blue.
+    writePng(root_ / "img/half.png", 3, 2, [](int, int y) { return y == 0 ? 0xFF000080u : 0x0000FFFFu; });
+    writePng(root_ / "solid.png", 2, 2, [](int, int) { return 0x10203FFFu; });
+    Texture* half = TextureCache::get().image("img/half.png");
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->width, 3);
+    EXPECT_EQ(half->height, 2);
+    ASSERT_EQ(half->pixels.size(), 3u * 2 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(half->pixels.begin(), half->pixels.begin() + 4),
+              (std::vector<uint8_t>{255, 0, 0, 128}));
+    EXPECT_EQ(std::vector<uint8_t>(half->pixels.end() - 4, half->pixels.end()),
+              (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_FALSE(half->opaque);
+    EXPECT_EQ(half->name, "img/half.png");
+    Texture* solid = TextureCache::get().image("solid.png");
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(solid->opaque);
+    EXPECT_EQ(TextureCache::get().image("solid.png"), solid) << "decoded once";
+}
+
+TEST_F(AssetTest, MissingAndBadImagesLogOnceAndYieldNull) {
+    writeText(root_ / "garbage.png", "this is not a png at all");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TextureCache::get().image("nothing.png"), nullptr);
+        EXPECT_EQ(TextureCache::get().image("garbage.png"), nullptr);
+    }
+    EXPECT_EQ(logCount("asset: missing image 'nothing.png'"), 1);
+    EXPECT_EQ(logCount("asset: cannot decode image 'garbage.png'"), 1);
+}
+
+struct FrameCase {
+    const char* sheet;
+    const char* frame;
+    Rect rect;
+    bool rotated;
+    Vec2 offset;
+    Size original;
+};
+
+TEST_F(AssetTest, ReadsEveryPlistFormat) {
+    copySheets();
+    const FrameCase cases[] = {
+        {"sheet0.plist", "eye.png", Rect(0, 32, 16, 16), false, Vec2(1, -1), Size(18, 20)},
+        {"sheet1.plist", "moon.png", Rect(32, 32, 16, 16), false, Vec2(0, 0), Size(16, 16)},
+        {"sheet2.plist", "pumpkin.png", Rect(0, 0, 20, 30), false, Vec2(0, 0), Size(20, 30)},
+        // Rotated and trimmed: the unrotated size, the trimmed centre's offset, y up.
+        {"sheet2.plist", "ghost.png", Rect(20, 0, 30, 10), true, Vec2(2, -3), Size(40, 20)},
+        {"sheet3.plist", "bone.png", Rect(40, 40, 8, 16), true, Vec2(1, 2), Size(10, 20)},
+        {"sheet3.plist", "bone_alias.png", Rect(40, 40, 8, 16), true, Vec2(1, 2), Size(10, 20)},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.frame);
+        ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile(c.sheet));
+        const SpriteFrame* f = SpriteFrameCache::get().frame(c.frame);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->name, c.frame);
+        EXPECT_EQ(f->rect.origin, c.rect.origin);
+        EXPECT_EQ(f->rect.size, c.rect.size);
+        EXPECT_EQ(f->rotated, c.rotated);
+        EXPECT_EQ(f->offset, c.offset);
+        EXPECT_EQ(f->originalSize, c.original);
+    }
+    // The texture comes through the image cache, from the metadata or beside the plist.
+    EXPECT_EQ(SpriteFrameCache::get().frame("ghost.png")->texture.get(), TextureCache::get().image("atlas.png"));
+    EXPECT_EQ(SpriteFrameCache::get().frame("eye.png")->texture.get(), TextureCache::get().image("sheet0.png"));
+    EXPECT_TRUE(SpriteFrameCache::get().hasSheet("sheet2.plist"));
+}
+
+TEST_F(AssetTest, BadFramesAreSkippedEachWithOneLine) {
+    copySheets();
+    ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("sheet2.plist"));
+    // Outside the 64x64 texture; "edge" would fit unrotated but not turned.
+    for (const char* name : {"bat.png", "edge.png", "negative.png", "wrongtype.png", "badrotated.png", "nokey.png"}) {
+        EXPECT_FALSE(SpriteFrameCache::get().hasFrame(name)) << name;
+        EXPECT_EQ(logCount(std::string("skips frame '") + name + "'"), 1) << name;
+    }
+    EXPECT_EQ(logCount("skips frame 'bat.png': outside its texture"), 1);
+    EXPECT_EQ(logCount("skips frame 'negative.png': a negative size"), 1);
+    EXPECT_TRUE(SpriteFrameCache::get().hasFrame("pumpkin.png"));
+    // Adding it again does nothing, logs nothing.
+    size_t before = logs_.size();
+    EXPECT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("sheet2.plist"));
+    EXPECT_EQ(logs_.size(), before);
+}
+
+TEST_F(AssetTest, BrokenSheetsLoadNothing) {
+    copySheets();
+    writeText(root_ / "notxml.plist", std::string("\x89PNG\r\n\x1a\n\0\0binary", 16));
+    writeText(root_ / "format9.plist",
+              "<plist><dict><key>frames</key><dict/><key>metadata</key><dict>"
+              "<key>format</key><integer>9</integer></dict></dict></plist>");
+    struct Case {
+        const char* sheet;
+        const char* line;
+    } cases[] = {
+        {"truncated.plist", "asset: bad sprite sheet 'truncated.plist'"},
+        {"notxml.plist", "asset: bad sprite sheet 'notxml.plist'"},
+        {"format9.plist", "asset: bad sprite sheet 'format9.plist': unsupported format 9"},
+        {"escape.plist", "asset: bad sprite sheet 'escape.plist': refused texture name '../outside.png'"},
+        {"nosuch.plist", "asset: missing sprite sheet 'nosuch.plist'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SpriteFrameCache::get().addSpriteFramesWithFile(c.sheet)) << c.sheet;
+        EXPECT_FALSE(SpriteFrameCache::get().addSpriteFramesWithFile(c.sheet)) << c.sheet;
+        EXPECT_EQ(logCount(c.line), 1) << c.sheet;
+        EXPECT_FALSE(SpriteFrameCache::get().hasSheet(c.sheet));
+    }
+    EXPECT_FALSE(SpriteFrameCache::get().hasFrame("pumpkin.png")) << "nothing of a torn sheet loads";
+    EXPECT_FALSE(SpriteFrameCache::get().hasFrame("thief.png"));
+    EXPECT_EQ(SpriteFrameCache::get().frame("nothing.png"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::get().frame("nothing.png"), nullptr);
+    EXPECT_EQ(logCount("asset: missing frame 'nothing.png'"), 1);
+}
+
+class FontTest : public AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        fs::create_directories(root_ / "fonts");
+        fs::copy_file(kFonts / "DejaVuSans-Bold.ttf", root_ / "fonts/DejaVuSans-Bold.ttf");
+        Files::get().addAlias("tahomabd.ttf", "fonts/DejaVuSans-Bold.ttf");
+    }
+};
+
+TEST_F(FontTest, MetricsAreRealAdvances) {
+    Font* font = Font::get("tahomabd.ttf", 17);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(Font::get("tahomabd.ttf", 17), font) << "cached";
+    EXPECT_GT(font->lineHeight(), 17 * 0.8f);
+    float zero = font->textWidth("0");
+    EXPECT_GT(zero, 0);
+    EXPECT_EQ(font->textWidth("00"), 2 * zero);
+    EXPECT_EQ(font->textWidth("0 0"), 2 * zero + font->textWidth(" "));
+    EXPECT_GT(font->textWidth(" "), 0) << "spaces count";
+    EXPECT_EQ(font->textWidth(""), 0);
+    // Every digit has one advance in the bold face, so a countdown never jiggles.
+    for (char d = '0'; d <= '9'; ++d) EXPECT_EQ(font->textWidth(std::string(1, d)), zero) << d;
+    Font* big = Font::get("tahomabd.ttf", 34);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GT(big->textWidth("00"), font->textWidth("00") * 1.8f);
+}
+
+TEST_F(FontTest, WrapsAtSpaces) {
+    Font* font = Font::get("tahomabd.ttf", 20);
+    ASSERT_NE(font, nullptr);
+    float width = font->textWidth("one two");
+    EXPECT_EQ(font->wrap("one two three", width), (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(font->wrap("one two three", width - 1), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(font->wrap("  one   two  ", width), (std::vector<std::string>{"one two"}));
+    EXPECT_EQ(font->wrap("unbreakable x", 5), (std::vector<std::string>{"unbreakable", "x"}));
+    EXPECT_EQ(font->wrap("a\n\nb", 1000), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_TRUE(font->wrap("", 100).empty());
+}
+
+TEST_F(FontTest, RendersCentredWhiteLines) {
+    Font* font = Font::get("tahomabd.ttf", 20);
+    ASSERT_NE(font, nullptr);
+    RefPtr<Texture> t = font->render({"WIDE LINE", "i"}, 200);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 200);
+    EXPECT_EQ(t->height, 2 * static_cast<int>(font->lineHeight()));
+    // Ink columns of each line: roughly centred in the 200 pixels.
+    int lh = static_cast<int>(font->lineHeight());
+    for (int line = 0; line < 2; ++line) {
+        int minX = t->width, maxX = -1;
+        for (int y = line * lh; y < (line + 1) * lh; ++y)
+            for (int x = 0; x < t->width; ++x) {
+                const uint8_t* p = &t->pixels[(static_cast<size_t>(y) * t->width + x) * 4];
+                EXPECT_EQ(p[0] & p[1] & p[2], 255);
+                if (p[3] > 0) minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+        ASSERT_GE(maxX, 0) << "line " << line << " has ink";
+        EXPECT_NEAR((minX + maxX) / 2.0, 100, 4) << "line " << line;
+    }
+    RefPtr<Texture> fit = font->render({"abc", "a"}, 0);
+    EXPECT_EQ(fit->width, static_cast<int>(std::ceil(font->textWidth("abc"))));
+}
+
+TEST_F(FontTest, MissingFontLogsOnce) {
+    EXPECT_EQ(Font::get("nofont.ttf", 12), nullptr);
+    EXPECT_EQ(Font::get("nofont.ttf", 12), nullptr);
+    EXPECT_EQ(logCount("asset: missing font 'nofont.ttf'"), 1);
+}
+
+}  // namespace
