@@ -7,8 +7,8 @@ namespace engine {
 
 struct Vec2 {
     float x = 0, y = 0;
-    Vec2() = default;
-    Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
     Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
@@ -17,16 +17,16 @@ struct Vec2 {
 
 struct Size {
     float width = 0, height = 0;
-    Size() = default;
-    Size(float w, float h) : width(w), height(h) {}
+    constexpr Size() = default;
+    constexpr Size(float w, float h) : width(w), height(h) {}
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
 };
 
 struct Rect {
     Vec2 origin;
     Size size;
-    Rect() = default;
-    Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    constexpr Rect() = default;
+    constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
     float minX() const { return origin.x; }
     float minY() const { return origin.y; }
     float maxX() const { return origin.x + size.width; }
@@ -41,8 +41,8 @@ struct Rect {
 
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
-    Color3B() = default;
-    Color3B(uint8_t r_, uint8_t g_, uint8_t b_) : r(r_), g(g_), b(b_) {}
+    constexpr Color3B() = default;
+    constexpr Color3B(uint8_t r_, uint8_t g_, uint8_t b_) : r(r_), g(g_), b(b_) {}
     bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
