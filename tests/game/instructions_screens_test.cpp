@@ -1,0 +1,120 @@
+// The instructions pages, and the way back from every screen the menu opens.
+#include <functional>
+#include <string>
+
+#include "game/screens/AboutLayer.h"
+#include "game/screens/InappPurchaseLayer.h"
+#include "game/screens/InstructionsLayer.h"
+#include "game/screens/InventoryLayer.h"
+#include "game/screens/MenuLayer.h"
+#include "game/screens/SettingLayer.h"
+#include "tests/game/fixture.h"
+
+namespace {
+
+const engine::Vec2 kLeftArrow{21, 298}, kRightArrow{448, 298};
+
+class InstructionsTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        launch();
+        engine::SpriteFrameCache::get().addSpriteFramesWithFile("menu.plist");
+    }
+    template <class T>
+    T* open(T* screen) {
+        game()->removeAllChildren(true);
+        game()->addChild(screen);
+        step();
+        return screen;
+    }
+    size_t effectCount() {
+        size_t n = 0;
+        for (const engine::AudioCall& c : audio().calls()) n += c.call == "playEffect";
+        return n;
+    }
+    // Visible pages, left arrow, right arrow, e.g. "010 LR".
+    static std::string shown(InstructionsLayer* s) {
+        std::string out;
+        for (engine::Sprite* p : s->pages) out += p->isVisible() ? '1' : '0';
+        out += ' ';
+        out += s->leftArrow->isVisible() ? 'L' : '-';
+        out += s->rightArrow->isVisible() ? 'R' : '-';
+        return out;
+    }
+};
+
+TEST_F(InstructionsTest, ArrowsWalkThePagesAndStopAtBothEnds) {
+    InstructionsLayer* s = open(InstructionsLayer::create());
+    EXPECT_EQ(shown(s), "100 -R");
+
+    // Left on page 0: hidden, and called anyway it is silent.
+    size_t sounds = effectCount();
+    tap(kLeftArrow.x, kLeftArrow.y);
+    s->onLeft(nullptr);
+    EXPECT_EQ(s->pageIndex, 0);
+    EXPECT_EQ(shown(s), "100 -R");
+    EXPECT_EQ(effectCount(), sounds);
+
+    tap(kRightArrow.x, kRightArrow.y);
+    EXPECT_EQ(s->pageIndex, 1);
+    EXPECT_EQ(shown(s), "010 LR");
+    tap(kRightArrow.x, kRightArrow.y);
+    EXPECT_EQ(s->pageIndex, 2);
+    EXPECT_EQ(shown(s), "001 L-");
+    EXPECT_EQ(effectCount(), sounds + 2);
+
+    sounds = effectCount();
+    tap(kRightArrow.x, kRightArrow.y);
+    s->onRight(nullptr);
+    EXPECT_EQ(s->pageIndex, 2);
+    EXPECT_EQ(shown(s), "001 L-");
+    EXPECT_EQ(effectCount(), sounds);
+
+    tap(kLeftArrow.x, kLeftArrow.y);
+    EXPECT_EQ(shown(s), "010 LR");
+    tap(kLeftArrow.x, kLeftArrow.y);
+    EXPECT_EQ(s->pageIndex, 0);
+    EXPECT_EQ(shown(s), "100 -R");
+}
+
+// Every screen the menu opens goes back, by key and by button, to a newly
+// built menu, with the button sound.
+TEST_F(InstructionsTest, EveryScreenGoesBackToANewMenu) {
+    struct Case {
+        const char* name;
+        std::function<engine::Layer*()> make;
+        engine::Vec2 button;
+    };
+    const Case cases[] = {
+        {"settings", [] { return SettingLayer::create(); }, {78, 69}},
+        {"instructions", [] { return InstructionsLayer::create(); }, {78, 69}},
+        {"credits", [] { return AboutLayer::create(); }, {78, 69}},
+        {"store", [] { return InappPurchaseLayer::create(); }, {78, 69}},
+        {"inventory", [] { return InventoryLayer::create(); }, {240, 75.95f}},
+    };
+    for (const Case& c : cases) {
+        for (bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byKey ? " key" : " button"));
+            engine::Weak<engine::Layer> screen(open(c.make()));
+            size_t sounds = effectCount();
+            size_t menusBuilt = 0;
+            for (const std::string& l : logs()) menusBuilt += l == "---------- inside load menu layer";
+            if (byKey)
+                back();
+            else
+                tap(c.button.x, c.button.y);
+            step();
+            EXPECT_FALSE(screen) << "the screen is still alive";
+            size_t menusAfter = 0;
+            for (const std::string& l : logs()) menusAfter += l == "---------- inside load menu layer";
+            EXPECT_EQ(menusAfter, menusBuilt + 1);
+            ASSERT_EQ(game()->getChildren().size(), 1u);
+            EXPECT_NE(dynamic_cast<MenuLayer*>(game()->getChildren()[0]), nullptr);
+            EXPECT_GT(effectCount(), sounds);
+            EXPECT_FALSE(round()->quitPopupOpen);
+        }
+    }
+}
+
+}  // namespace
