@@ -157,7 +157,11 @@ private:
         Mix_Chunk* c = nullptr;
         std::string path = findSound(name);
         if (!path.empty()) {
-            c = Mix_LoadWAV(path.c_str());
+            // The stream is closed here: SDL_mixer leaks it when decoding fails.
+            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+                c = Mix_LoadWAV_RW(rw, 0);
+                SDL_RWclose(rw);
+            }
             if (!c && reportOnce(name))
                 log("audio: cannot decode sound '%s': %s", name.c_str(), Mix_GetError());
         }

@@ -243,6 +243,8 @@ void SettingsStore::flush() {
     pendingData_ = std::move(data);
     pending_ = true;
     if (!writer_.joinable()) writer_ = std::thread(&SettingsStore::writerLoop, this);
+    // Woken after the unlock, the writer does not block straight away on the mutex.
+    lock.unlock();
     wake_.notify_one();
 }
 
