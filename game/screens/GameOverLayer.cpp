@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/host_links.h"
 #include "game/bridge/HostBridge.h"
 #include "game/screens/InappPurchaseLayer.h"
 #include "game/screens/InventoryLayer.h"
 #include "game/screens/PopupFamily.h"
-#include "game/screens/ShareLinks.h"
 #include "game/screens/m9Animation.h"
 #include "game/shell/GameScene.h"
 #include "game/shell/MySingleton.h"
@@ -415,7 +415,7 @@ void GameOverLayer::onFacebookShare(engine::Ref*) {
     char message[300];
     shareMessage(game()->lastRoundScore, message);
     CallFlurryLogJni("Facebook");
-    CallPostOnFacebookJni("Gloamhollow", sharelinks::webPage(), message);
+    CallPostOnFacebookJni("Gloamhollow", hostLink("web").c_str(), message);
     game()->playButtonSound();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/host_links.h"
 #include "game/bridge/HostBridge.h"
 #include "game/screens/AboutLayer.h"
 #include "game/screens/InappPurchaseLayer.h"
@@ -11,7 +12,6 @@
 #include "game/screens/InventoryLayer.h"
 #include "game/screens/PopupFamily.h"
 #include "game/screens/SettingLayer.h"
-#include "game/screens/ShareLinks.h"
 #include "game/screens/backBuutonCallLayer.h"
 #include "game/screens/m9Animation.h"
 #include "game/shell/GameScene.h"
@@ -396,7 +396,7 @@ void MenuLayer::onFacebook(engine::Ref*) {
     unschedule(&MenuLayer::addFogAnim);
     game()->playButtonSound();
     CallFlurryLogJni("Facebook");
-    openURL2JNI(sharelinks::facebookPage());
+    openURL2JNI(hostLink("facebook").c_str());
 }
 
 void MenuLayer::onTwitter(engine::Ref*) {
