@@ -16,9 +16,11 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 #include "game/board/Box.h"
 #include "game/board/InGameMainLayer.h"
+#include "tests/game/fixture.h"
 
 namespace boardtest {
 
@@ -93,7 +95,68 @@ inline std::string rowCodes(InGameMainLayer* layer, int row) {
 // The centre of a cell where its tile would sit (the tile image size sets
 // the cell).
 inline engine::Vec2 cellCentre(InGameMainLayer* layer, int column, int row) {
-    return {float(layer->gridOriginX + 62 * column), float(layer->gridOriginY + 62 * row)};
+    engine::Size size(62, 62);
+    if (Box* any = layer->board[0][0]) size = any->getContentSize();
+    return layer->cellPosition(column, row, size);
 }
 
+// Every tile of the board, to tell later which of them were removed.
+struct Snapshot {
+    engine::Weak<Box> tiles[7][9];
+    explicit Snapshot(InGameMainLayer* layer) {
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 9; ++r) tiles[c][r] = layer->board[c][r];
+    }
+    // The tile first in that cell is no longer on the layer.
+    bool removed(int column, int row) const {
+        Box* t = tiles[column][row].get();
+        return !t || !t->getParent();
+    }
+    int removedCount() const {
+        int n = 0;
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 9; ++r) n += removed(c, r);
+        return n;
+    }
+};
+
 }  // namespace boardtest
+
+// A round on the headless game: menu, then the round layer through the
+// root's addGameLayer, stepped until play starts.
+class BoardFixture : public GameFixture {
+protected:
+    // With `frozen` the round clock is unscheduled, so that no tick (move
+    // search, reshuffle, expiry) runs unless the test calls it.
+    InGameMainLayer* startRound(bool frozen = true) {
+        launchToMenu();
+        engine::SpriteFrameCache::get().addSpriteFramesWithFile("In_Game.plist");
+        game()->addGameLayer(nullptr);
+        for (int i = 0; i < 600 && !game()->roundInProgress; ++i) step();
+        layer_ = InGameMainLayer::sharedScene();
+        if (layer_ && frozen) layer_->unschedule(&InGameMainLayer::countDown);
+        // Let the go caption's first frame pass.
+        step();
+        return layer_;
+    }
+    InGameMainLayer* layer() { return layer_; }
+
+    engine::Vec2 at(int column, int row) { return boardtest::cellCentre(layer_, column, row); }
+    void tapCell(int column, int row) {
+        engine::Vec2 p = at(column, row);
+        tap(p.x, p.y);
+    }
+    void dragCells(const std::vector<std::pair<int, int>>& cells) {
+        std::vector<engine::Vec2> pts;
+        for (auto [c, r] : cells) pts.push_back(at(c, r));
+        drag(pts);
+    }
+    void lay(const std::vector<std::string>& rows) { boardtest::layBoard(layer_, rows); }
+    // A second finger, by id.
+    void finger(engine::TouchPhase phase, int id, engine::Vec2 p) {
+        engine::Director::get().input().queueTouch(phase, id, p);
+        step();
+    }
+
+    InGameMainLayer* layer_ = nullptr;
+};

@@ -1,0 +1,215 @@
+// Growing, breaking and clearing chains with one finger.
+#include <optional>
+
+#include "tests/game/board_support.h"
+
+using boardtest::Snapshot;
+using engine::Vec2;
+
+namespace {
+
+// Filler rows without red, so that only the laid reds can chain.
+const char* kFill[] = {"pbgpbgp", "gpbgpbg", "bgpbgpb"};
+
+std::vector<std::string> boardWith(const std::string& row1, const std::string& row0) {
+    std::vector<std::string> rows;
+    for (int r = 7; r >= 2; --r) rows.push_back(kFill[r % 3]);
+    rows.push_back(row1);
+    rows.push_back(row0);
+    return rows;
+}
+
+// A point of a path: a cell, or a raw point, optionally nudged inside its cell.
+struct Pt {
+    int c = -1, r = -1;
+    Vec2 raw, nudge;
+    static Pt cell(int c, int r, Vec2 nudge = {}) { return {c, r, {}, nudge}; }
+    static Pt point(float x, float y) { return {-1, -1, {x, y}, {}}; }
+};
+
+struct ChainCase {
+    const char* name;
+    std::string row1, row0;
+    std::vector<Pt> path;
+    bool inputOff;
+    std::vector<std::pair<int, int>> cleared;
+    int score;
+};
+
+const ChainCase kChainCases[] = {
+    {"tap on a plain tile", "gpbgpbg", "rrgrrrb", {Pt::cell(0, 0)}, false, {}, 0},
+    {"two tiles of the colour", "gpbgpbg", "rrgrrrb", {Pt::cell(0, 0), Pt::cell(1, 0)}, false, {}, 0},
+    {"red red grey red red red clears five reds", "gpbgpbg", "rrgrrrb",
+     {Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(2, 0), Pt::cell(3, 0), Pt::cell(4, 0), Pt::cell(5, 0)},
+     false, {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {5, 0}}, 180},
+    {"re-entering a counted tile voids the chain", "gpbgpbg", "rrrrbgp",
+     {Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(2, 0), Pt::cell(1, 0), Pt::cell(3, 0)}, false, {}, 0},
+    {"staying in the last tile changes nothing", "gpbgpbg", "rrrbgpb",
+     {Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(1, 0, {12, 9}), Pt::cell(1, 0, {-20, -3}), Pt::cell(2, 0)},
+     false, {{0, 0}, {1, 0}, {2, 0}}, 180},
+    {"a diagonal step is ignored", "grbgpbg", "rrrgbpg",
+     {Pt::cell(0, 0), Pt::cell(1, 1), Pt::cell(1, 0), Pt::cell(2, 0)}, false, {{0, 0}, {1, 0}, {2, 0}}, 180},
+    {"leaving the touch area cancels", "gpbgpbg", "rrrgbpg",
+     {Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(2, 0), Pt::point(15, 105)}, false, {}, 0},
+    {"a gesture starting between tiles selects nothing", "gpbgpbg", "rrrgbpg",
+     {Pt::point(57, 70), Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(2, 0)}, false, {}, 0},
+    {"no tile reacts while input is off", "gpbgpbg", "rrrgbpg",
+     {Pt::cell(0, 0), Pt::cell(1, 0), Pt::cell(2, 0)}, true, {}, 0},
+};
+
+void PrintTo(const ChainCase& tc, std::ostream* os) { *os << tc.name; }
+
+class ChainRules : public BoardFixture, public ::testing::WithParamInterface<ChainCase> {};
+
+}  // namespace
+
+TEST_P(ChainRules, ClearsExactlyTheCountedTiles) {
+    const ChainCase& tc = GetParam();
+    ASSERT_TRUE(startRound());
+    lay(boardWith(tc.row1, tc.row0));
+    Snapshot before(layer());
+    round()->inputEnabled = !tc.inputOff;
+
+    std::vector<Vec2> pts;
+    for (const Pt& p : tc.path) pts.push_back(p.c < 0 ? p.raw : at(p.c, p.r) + p.nudge);
+    drag(pts);
+
+    for (auto [c, r] : tc.cleared) EXPECT_TRUE(before.removed(c, r)) << "cell " << c << "," << r;
+    EXPECT_EQ(before.removedCount(), static_cast<int>(tc.cleared.size()));
+    EXPECT_EQ(round()->roundScore, tc.score);
+    EXPECT_EQ(round()->roundMatchCount, tc.cleared.empty() ? 0 : 1);
+    // Whatever happened, the gesture leaves no selection behind.
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    EXPECT_EQ(layer()->chainLength, 0);
+    for (int c = 0; c < 7; ++c) {
+        for (int r = 0; r < 9; ++r) {
+            Box* t = layer()->board[c][r];
+            ASSERT_NE(t, nullptr) << "the board refills every cell";
+            EXPECT_EQ(t->inChain, 0);
+            EXPECT_FALSE(t->touched);
+            EXPECT_FLOAT_EQ(t->getScale(), 1.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, ChainRules, ::testing::ValuesIn(kChainCases),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) {
+                             std::string n;
+                             for (const char* s = info.param.name; *s; ++s)
+                                 n += std::isalnum(static_cast<unsigned char>(*s)) ? *s : '_';
+                             return n;
+                         });
+
+class BoardTouch : public BoardFixture {};
+
+TEST_F(BoardTouch, SelectedTilesShrinkWithAGlowUntilTheFingerLifts) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Vec2 a = at(0, 0), b = at(1, 0);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    EXPECT_EQ(layer()->chainLength, 2);
+    EXPECT_FALSE(layer()->singleTap);
+    EXPECT_TRUE(layer()->touchActive);
+    EXPECT_FLOAT_EQ(layer()->board[0][0]->getScale(), 0.6f);
+    ASSERT_EQ(layer()->chainGlows.size(), 2u);
+    EXPECT_EQ(layer()->chainGlows[1]->getPosition(), layer()->board[1][0]->getPosition());
+    EXPECT_EQ(layer()->chainGlows[1]->getZOrder(), -1);
+    EXPECT_EQ(layer()->chainGlows[1]->imageName(), "glowNew.png");
+    up(b.x, b.y);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    EXPECT_FALSE(layer()->touchActive);
+}
+
+TEST_F(BoardTouch, AGestureFromBetweenTilesJoinsThePreviousColourAndCell) {
+    ASSERT_TRUE(startRound());
+    // Column 3 purple in rows 0 to 2 and 5.
+    lay({"pbgrbgp", "gpbgpbg", "bgppgpb", "pbgrbgp", "gpbrpbg", "bgppgpb", "pbgpbgp", "gpbpbbg"});
+    tapCell(3, 5);
+    EXPECT_EQ(layer()->chainKind, 4);
+    Snapshot before(layer());
+    drag({Vec2(at(3, 0).x, 70), at(3, 0), at(3, 1), at(3, 2)});
+    EXPECT_TRUE(before.removed(3, 0) && before.removed(3, 1) && before.removed(3, 2));
+    EXPECT_EQ(before.removedCount(), 3);
+    EXPECT_EQ(round()->roundScore, 180);
+}
+
+TEST_F(BoardTouch, ASuperTileInAChainIsClearedWithoutFiringAndEarnsTheBonus) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rRrgbpg"));
+    Snapshot before(layer());
+    dragCells({{0, 0}, {1, 0}, {2, 0}});
+    EXPECT_EQ(before.removedCount(), 3);
+    EXPECT_EQ(round()->roundScore, 180 + 150);
+}
+
+TEST_F(BoardTouch, ACancelledGestureLeavesNothingMarked) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    move(c.x, c.y);
+    ASSERT_EQ(layer()->chainLength, 3);
+    finger(engine::TouchPhase::Cancelled, 1, c);
+    EXPECT_EQ(layer()->chainLength, 0);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(layer()->board[col][0]->inChain, 0);
+        EXPECT_FLOAT_EQ(layer()->board[col][0]->getScale(), 1.0f);
+    }
+    // The next tap elsewhere clears nothing of the cut-off chain.
+    Snapshot before(layer());
+    tapCell(5, 5);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(round()->roundScore, 0);
+}
+
+TEST_F(BoardTouch, AGestureCutOffByThePauseLeavesNoChainForTheNextTap) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    move(c.x, c.y);
+    // The pause screen went up over the gesture and was closed again.
+    round()->inputEnabled = false;
+    up(c.x, c.y);
+    round()->inputEnabled = true;
+    Snapshot before(layer());
+    tapCell(4, 4);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(round()->roundScore, 0);
+    EXPECT_FLOAT_EQ(layer()->board[0][0]->getScale(), 1.0f);
+}
+
+TEST_F(BoardTouch, AGestureWhoseEndNeverCameIsDroppedByTheNextOne) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    move(c.x, c.y);
+    engine::Director::get().input().clear();
+    Snapshot before(layer());
+    tapCell(4, 4);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+}
+
+TEST_F(BoardTouch, ASecondFingerIsIgnoredWhileTheFirstDraws) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Snapshot before(layer());
+    finger(engine::TouchPhase::Began, 1, at(0, 0));
+    finger(engine::TouchPhase::Began, 2, at(5, 5));
+    finger(engine::TouchPhase::Moved, 1, at(1, 0));
+    finger(engine::TouchPhase::Moved, 2, at(5, 6));
+    finger(engine::TouchPhase::Ended, 2, at(5, 6));
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(layer()->chainLength, 2);
+    finger(engine::TouchPhase::Moved, 1, at(2, 0));
+    finger(engine::TouchPhase::Ended, 1, at(2, 0));
+    EXPECT_EQ(before.removedCount(), 3);
+    EXPECT_FALSE(before.removed(5, 5));
+}
