@@ -13,9 +13,16 @@ const char* const kButtonSound = "Sounds/MATCH 3 BUTTON.mp3";
 
 class HelpTest : public GameFixture {
 protected:
+    // The round's sheet, loaded by the menu's play button, which these tests
+    // go around.
+    static void loadRoundSheet() {
+        engine::SpriteFrameCache::get().addSpriteFramesWithFile("In_Game.plist");
+    }
+
     // A round layer showing the instruction pages (a first round from the menu).
     InGameMainLayer* openInstructions() {
         launchToMenu();
+        loadRoundSheet();
         round()->playFromMenu = true;
         game()->addGameLayer(nullptr);
         step();
@@ -27,6 +34,7 @@ protected:
 
     InGameMainLayer* startRound() {
         launchToMenu();
+        loadRoundSheet();
         game()->addGameLayer(nullptr);
         for (int i = 0; i < 600 && !game()->roundInProgress; ++i) step();
         EXPECT_TRUE(game()->roundInProgress) << "the round did not start";
@@ -134,6 +142,7 @@ TEST_F(HelpTest, SkipOnAnyPageBeginsTheRound) {
 
 TEST_F(HelpTest, HintsComeInTurnAndTheTenthIsTheFirstAgain) {
     launchToMenu();
+    loadRoundSheet();
     std::vector<std::string> shown;
     for (int i = 0; i < 10; ++i) {
         game()->addGameLayer(nullptr);
@@ -175,6 +184,7 @@ TEST_F(HelpTest, PausePressedTwiceOpensOnePauseScreen) {
 
 TEST_F(HelpTest, BackKeyOpensThePauseScreenOnlyDuringPlay) {
     launchToMenu();
+    loadRoundSheet();
     game()->addGameLayer(nullptr);
     step();
     back();  // on the hint

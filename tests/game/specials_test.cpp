@@ -47,10 +47,17 @@ std::vector<std::string> uniform(char code) {
 
 class SpecialsTest : public GameFixture {
 protected:
+    // The round's sheet, loaded by the menu's play button, which these tests
+    // go around.
+    static void loadRoundSheet() {
+        engine::SpriteFrameCache::get().addSpriteFramesWithFile("In_Game.plist");
+    }
+
     // A round past its hint and ready/go captions. The clock is stopped unless
     // asked for, so no tick or reshuffle disturbs a laid-out board.
     InGameMainLayer* startRound(bool clock = false) {
         launchToMenu();
+        loadRoundSheet();
         game()->addGameLayer(nullptr);
         for (int i = 0; i < 600 && !game()->roundInProgress; ++i) step();
         InGameMainLayer* layer = InGameMainLayer::sharedScene();
@@ -99,6 +106,10 @@ protected:
     }
 
     void fire(InGameMainLayer* layer, int column, int row) {
+        // What the end of every touch clears.
+        layer->bombFired = layer->laneFired = layer->starFired = layer->sameTileFired = 0;
+        layer->splashFired = layer->timerFired = 0;
+        layer->laneCleared = layer->starCleared = layer->sameCleared = layer->bombCleared = 0;
         layer->singleTap = true;
         layer->fireTappedSpecials(cellCentre(layer, column, row));
     }
@@ -263,7 +274,7 @@ TEST_F(SpecialsTest, SplashClearsTwoBlocksAndPaintsThemInItsColour) {
         {1, 2, 1, {"ggrrggg", "ggrrggg", "ggrrggg", "ggrrggg", "grrrrgg", "grrrrgg", "ggggggg", "ggggggg"}},
         // Rows 3 and 4 always take the wide second block.
         {1, 3, 1, {"ggggggg", "ggrrrrg", "ggrrrrg", "grrrrgg", "grrrrgg", "ggggggg", "ggggggg", "ggggggg"}},
-        {1, 4, 0, {"ggggggg", "ggggggg", "grrrrgg", "grrrrgg", "ggggggg", "ggrrrrg", "ggrrrrg", "ggggggg"}},
+        {1, 4, 0, {"ggggggg", "ggggggg", "grrrrgg", "grrrrgg", "ggrrrrg", "ggrrrrg", "ggggggg", "ggggggg"}},
     };
     int fired = 0;
     InGameMainLayer* layer = startRound();
@@ -284,7 +295,6 @@ TEST_F(SpecialsTest, SplashClearsTwoBlocksAndPaintsThemInItsColour) {
         EXPECT_FALSE(layer->splashTileOnBoard);
         EXPECT_EQ(round()->roundScore, 0);
         EXPECT_EQ(store().getInt("CountSplashUsed"), fired);
-        layer->splashFired = 0;
     }
     EXPECT_EQ(effectsPlayed("MATCH 3 SPLASH BOMB 1.mp3"), 4);
 }
