@@ -15,7 +15,8 @@ constexpr int kFingerId = 0;
 bool ScriptDriver::tick() {
     engine::Director& d = engine::Director::get();
     if (!background_) d.step();
-    engine::WallClock::advance(kStep);
+    ++clockSteps_;
+    engine::WallClock::set(clockBase_ + double(clockSteps_) / 60.0);
     return !d.hasEnded();
 }
 
@@ -62,8 +63,15 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
         if (background_ && hooks_.foreground) hooks_.foreground();
         background_ = false;
         return !engine::Director::get().hasEnded();
-    case Kind::ClockAdd: engine::WallClock::advance(c.value); return true;
-    case Kind::ClockSet: engine::WallClock::set(c.value); return true;
+    case Kind::ClockAdd:
+        clockBase_ += c.value;
+        engine::WallClock::set(clockBase_ + double(clockSteps_) / 60.0);
+        return true;
+    case Kind::ClockSet:
+        clockBase_ = c.value;
+        clockSteps_ = 0;
+        engine::WallClock::set(clockBase_);
+        return true;
     case Kind::Shot:
         if (!engine::saveScreenshot(c.path)) return fail("cannot write the screenshot " + c.path);
         return true;
@@ -78,6 +86,8 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
 
 DriverResult ScriptDriver::run(const std::vector<Command>& commands) {
     DriverResult result;
+    clockBase_ = engine::WallClock::now();
+    clockSteps_ = 0;
     for (const Command& c : commands)
         if (!runOne(c, result)) break;
     return result;

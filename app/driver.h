@@ -46,6 +46,11 @@ private:
     const engine::RecordingAudio* audio_;
     const RecordingHost* host_;
     bool background_ = false;
+    // The wall clock is base + steps / 60, computed afresh each step so
+    // that a long wait does not gather rounding error (180 s of steps is
+    // exactly 180 s on the clock).
+    double clockBase_ = 0;
+    long long clockSteps_ = 0;
 };
 
 }  // namespace app

@@ -53,6 +53,11 @@ std::string jsonString(const std::string& s) {
 static std::string formatShortest(double v, int maxDigits) {
     if (!std::isfinite(v)) return "null";
     char buf[40];
+    // Whole numbers (epochs, counts) read best without an exponent.
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
     for (int digits = 6; digits <= maxDigits; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, v);
         if (maxDigits > 9 ? std::strtod(buf, nullptr) == v

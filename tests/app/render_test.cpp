@@ -1,0 +1,247 @@
+// The renderer: batching, the texture cache, blending, the y flip and the
+// letterbox, on both offscreen paths; and a golden screenshot of a small
+// scene made in code.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include "engine/engine.h"
+#include "engine/render/render.h"
+
+namespace fs = std::filesystem;
+using engine::DrawList;
+using engine::DrawQuad;
+using engine::Image;
+using engine::RefPtr;
+using engine::Texture;
+
+namespace {
+
+RefPtr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    RefPtr<Texture> t(engine::make<Texture>());
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+    t->setPixels(w, h, std::move(px));
+    return t;
+}
+
+// A quad covering [x0,x1] x [y0,y1] in design space, the whole texture.
+DrawQuad quad(const Texture* t, float x0, float y0, float x1, float y1, bool blend = true,
+              uint8_t alpha = 255) {
+    DrawQuad q;
+    q.texture = t;
+    q.blend = blend;
+    q.v[0] = {x0, y0, 0, 1, 255, 255, 255, alpha};
+    q.v[1] = {x1, y0, 1, 1, 255, 255, 255, alpha};
+    q.v[2] = {x1, y1, 1, 0, 255, 255, 255, alpha};
+    q.v[3] = {x0, y1, 0, 0, 255, 255, 255, alpha};
+    return q;
+}
+
+const uint8_t* pixel(const Image& img, int x, int y) {
+    return &img.rgba[(size_t(y) * img.width + x) * 4];
+}
+
+void expectRGB(const Image& img, int x, int y, int r, int g, int b, int tol = 3) {
+    const uint8_t* p = pixel(img, x, y);
+    EXPECT_NEAR(p[0], r, tol) << "red at " << x << "," << y;
+    EXPECT_NEAR(p[1], g, tol) << "green at " << x << "," << y;
+    EXPECT_NEAR(p[2], b, tol) << "blue at " << x << "," << y;
+}
+
+class RenderTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        engine::initOffscreenVideo();
+        auto make = [&](int w, int h) {
+            return GetParam() ? engine::Renderer::offscreen(w, h) : engine::Renderer::software(w, h);
+        };
+        renderer_ = make(100, 200);
+        wide_ = make(200, 200);
+        ASSERT_TRUE(renderer_);
+        ASSERT_TRUE(wide_);
+    }
+    std::unique_ptr<engine::Renderer> renderer_, wide_;
+};
+
+}  // namespace
+
+TEST_P(RenderTest, BatchesConsecutiveQuadsAndUploadsEachTextureOnce) {
+    auto a = solid(2, 2, 255, 0, 0, 255);
+    auto b = solid(2, 2, 0, 255, 0, 255);
+    DrawList list = {quad(a.get(), 0, 0, 10, 10), quad(a.get(), 10, 0, 20, 10),
+                     quad(a.get(), 20, 0, 30, 10), quad(b.get(), 30, 0, 40, 10),
+                     quad(a.get(), 40, 0, 50, 10)};
+    renderer_->draw(list, {100, 200});
+    EXPECT_EQ(renderer_->batches(), 3);
+    EXPECT_EQ(renderer_->uploads(), 2u);
+    renderer_->draw(list, {100, 200});
+    EXPECT_EQ(renderer_->uploads(), 2u);
+    // New pixels: uploaded again, and drawn.
+    a->setPixels(2, 2, std::vector<uint8_t>(16, 255));
+    renderer_->draw(list, {100, 200});
+    EXPECT_EQ(renderer_->uploads(), 3u);
+    Image img;
+    ASSERT_TRUE(renderer_->readPixels(img));
+    expectRGB(img, 5, 195, 255, 255, 255);
+    expectRGB(img, 35, 195, 0, 255, 0);
+}
+
+TEST_P(RenderTest, DesignYGoesUpAndOpaqueQuadsAreNotBlended) {
+    auto white = solid(2, 2, 255, 255, 255, 255);
+    auto halfRed = solid(2, 2, 255, 0, 0, 128);
+    DrawList list = {quad(white.get(), 0, 0, 100, 200, false),
+                     quad(halfRed.get(), 0, 0, 50, 20, true),      // bottom-left, blended
+                     quad(halfRed.get(), 50, 180, 100, 200, false)}; // top-right, copied
+    renderer_->draw(list, {100, 200});
+    Image img;
+    ASSERT_TRUE(renderer_->readPixels(img));
+    ASSERT_EQ(img.width, 100);
+    ASSERT_EQ(img.height, 200);
+    expectRGB(img, 10, 195, 255, 127, 127, 4);   // image rows run top to bottom
+    expectRGB(img, 90, 5, 255, 0, 0);
+    expectRGB(img, 10, 5, 255, 255, 255);
+    expectRGB(img, 90, 195, 255, 255, 255);
+}
+
+TEST_P(RenderTest, LetterboxLeavesBlackBarsAndClipsToTheDesignArea) {
+    auto green = solid(2, 2, 0, 200, 0, 255);
+    // The quad reaches far outside the design area; the bars stay black.
+    DrawList list = {quad(green.get(), -100, -100, 200, 300, false)};
+    wide_->draw(list, {100, 200});
+    EXPECT_FLOAT_EQ(wide_->letterbox().scale, 1.0f);
+    EXPECT_FLOAT_EQ(wide_->letterbox().x, 50.0f);
+    Image img;
+    ASSERT_TRUE(wide_->readPixels(img));
+    expectRGB(img, 10, 100, 0, 0, 0);
+    expectRGB(img, 190, 100, 0, 0, 0);
+    expectRGB(img, 100, 100, 0, 200, 0);
+}
+
+TEST_P(RenderTest, VertexTintAndOpacityModulate) {
+    auto white = solid(2, 2, 255, 255, 255, 255);
+    DrawQuad q = quad(white.get(), 0, 0, 100, 200, true, 255);
+    for (auto& v : q.v) v.g = v.b = 0;  // tinted red
+    DrawQuad faded = quad(white.get(), 0, 0, 100, 100, true, 128);
+    renderer_->draw({q, faded}, {100, 200});
+    Image img;
+    ASSERT_TRUE(renderer_->readPixels(img));
+    expectRGB(img, 50, 50, 255, 0, 0);
+    expectRGB(img, 50, 150, 255, 128, 128, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Offscreen" : "Software"; });
+
+TEST(RenderOffscreen, UsesTheOpenGLRendererWhereItStarts) {
+    engine::initOffscreenVideo();
+    auto r = engine::Renderer::offscreen(64, 64);
+    ASSERT_TRUE(r);
+    // Software is the fallback; either is a working renderer.
+    EXPECT_TRUE(r->backend() == "opengl" || r->backend() == "software") << r->backend();
+    std::printf("offscreen renderer: %s\n", r->backend().c_str());
+}
+
+TEST(ComparePNG, CountsDifferingPixelsAndRejectsMismatches) {
+    fs::path dir = fs::temp_directory_path() / ("gloam-png-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    Image a{4, 4, std::vector<uint8_t>(64, 100)};
+    Image b = a;
+    b.rgba[0] = 110;                 // one pixel off by 10
+    b.rgba[4 * 5 + 3] = 0;           // one pixel's alpha off by 100
+    Image c{4, 2, std::vector<uint8_t>(32, 100)};
+    std::string pa = (dir / "a.png").string(), pb = (dir / "b.png").string(),
+                pc = (dir / "c.png").string();
+    ASSERT_TRUE(engine::savePNG(a, pa));
+    ASSERT_TRUE(engine::savePNG(b, pb));
+    ASSERT_TRUE(engine::savePNG(c, pc));
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, pa, 0), 0.0);
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, pb, 0), 2.0 / 16);
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, pb, 10), 1.0 / 16);
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, pb, 100), 0.0);
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, pc, 255), 1.0);
+    EXPECT_DOUBLE_EQ(engine::comparePNG(pa, (dir / "missing.png").string(), 255), 1.0);
+    fs::remove_all(dir);
+}
+
+// --- a golden screenshot of a scene made in code ------------------------------
+
+namespace {
+
+// A disc of one colour with a soft edge, so blending and filtering show.
+RefPtr<Texture> disc(int size, uint8_t r, uint8_t g, uint8_t b) {
+    RefPtr<Texture> t(engine::make<Texture>());
+    std::vector<uint8_t> px;
+    float c = (size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(x - c, y - c) / c;
+            float a = d < 0.8f ? 1.0f : d > 1.0f ? 0.0f : (1.0f - d) / 0.2f;
+            px.insert(px.end(), {r, g, b, uint8_t(a * 255)});
+        }
+    t->setPixels(size, size, std::move(px));
+    return t;
+}
+
+engine::Sprite* spriteOf(const RefPtr<Texture>& t, std::vector<std::unique_ptr<engine::SpriteFrame>>& keep) {
+    auto f = std::make_unique<engine::SpriteFrame>();
+    f->name = "test";
+    f->texture = t;
+    f->rect = engine::Rect(0, 0, float(t->width), float(t->height));
+    f->originalSize = engine::Size(float(t->width), float(t->height));
+    engine::Sprite* s = engine::Sprite::create();
+    s->setDisplayFrame(f.get());
+    keep.push_back(std::move(f));
+    return s;
+}
+
+}  // namespace
+
+TEST(Screenshot, SmallSceneMatchesTheGolden) {
+    engine::initOffscreenVideo();
+    engine::Director& d = engine::Director::get();
+    d.reset();
+    d.setDesignSize({120, 200});
+    std::vector<std::unique_ptr<engine::SpriteFrame>> frames;
+    engine::Scene* scene = engine::Scene::create();
+    auto night = solid(4, 4, 40, 20, 70, 255);
+    engine::Sprite* bg = spriteOf(night, frames);
+    bg->setScaleX(30);
+    bg->setScaleY(50);
+    bg->setPosition(60, 100);
+    scene->addChild(bg, -1);
+    auto pumpkin = disc(32, 240, 130, 20), ghost = disc(32, 140, 230, 150), moon = disc(16, 250, 250, 210);
+    engine::Sprite* a = spriteOf(pumpkin, frames);
+    a->setPosition(30, 40);
+    scene->addChild(a);
+    engine::Sprite* b = spriteOf(ghost, frames);
+    b->setPosition(80, 120);
+    b->setScale(1.5f);
+    b->setOpacity(160);
+    scene->addChild(b);
+    engine::Sprite* c = spriteOf(moon, frames);
+    c->setPosition(95, 180);
+    c->setRotation(30);
+    c->setScaleX(2);
+    scene->addChild(c, 2);
+    d.runWithScene(scene);
+
+    fs::path out = fs::temp_directory_path() / ("gloam-shot-" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(engine::saveScreenshot(out.string()));
+    std::string golden = std::string(GLOAM_TEST_SOURCE_DIR) + "/tests/golden/app_small_scene.png";
+    const char* update = std::getenv("GLOAM_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "golden written: " << golden;
+    }
+    // Small differences between the OpenGL and the software rasteriser are fine.
+    EXPECT_LT(engine::comparePNG(out.string(), golden, 24), 0.01)
+        << "see " << out << " (GLOAM_UPDATE_GOLDEN=1 rewrites the golden)";
+    Image shot;
+    ASSERT_TRUE(engine::loadPNG(out.string(), shot));
+    EXPECT_EQ(shot.width, 120);
+    EXPECT_EQ(shot.height, 200);
+    d.reset();
+    d.setDesignSize({480, 800});
+    if (!::testing::Test::HasFailure()) fs::remove(out);
+}
