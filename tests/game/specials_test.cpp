@@ -130,14 +130,15 @@ protected:
 
 TEST_F(SpecialsTest, BombInACornerClearsTheFourCellsThatExist) {
     struct Case {
-        bool insane;
+        bool insane, sound;
         int score;
-    } cases[] = {{false, 4 * 600}, {true, 4 * 6000}};
+    } cases[] = {{false, true, 4 * 600}, {true, true, 4 * 6000}, {false, false, 4 * 600}};
     InGameMainLayer* layer = startRound();
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.insane ? "insane" : "normal");
+        SCOPED_TRACE(testing::Message() << "insane " << k.insane << " sound " << k.sound);
         round()->roundScore = 0;
         audio().clearCalls();
+        game()->soundOn = k.sound;
         layBoard(layer, stripesWith({{0, 0, 'X'}}));
         layer->insaneMode = k.insane;
         Snapshot before = snapshot(layer);
@@ -151,7 +152,7 @@ TEST_F(SpecialsTest, BombInACornerClearsTheFourCellsThatExist) {
         EXPECT_EQ(layer->bombCleared, 4);
         EXPECT_EQ(layer->bombFired, 2);
         EXPECT_EQ(round()->roundScore, k.score);
-        EXPECT_EQ(effectsPlayed(kLaneSound), 1);
+        EXPECT_EQ(effectsPlayed(kLaneSound), k.sound ? 1 : 0);
         EXPECT_TRUE(boardFull(layer));
         EXPECT_EQ(countPower(layer, 2), 0);
     }
