@@ -8,6 +8,7 @@
 #include "game/screens/InventoryLayer.h"
 #include "game/screens/MenuLayer.h"
 #include "game/screens/SettingLayer.h"
+#include "game/screens/backBuutonCallLayer.h"
 #include "tests/game/fixture.h"
 
 namespace {
@@ -115,6 +116,44 @@ TEST_F(InstructionsTest, EveryScreenGoesBackToANewMenu) {
             EXPECT_FALSE(round()->quitPopupOpen);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every image, frame and font these screens name is in the pack: each screen
+// in each of its forms logs no asset warning.
+TEST_F(InstructionsTest, EveryScreenFindsItsImages) {
+    auto assetWarnings = [this] {
+        std::vector<std::string> out;
+        for (const std::string& l : logs())
+            if (l.rfind("asset:", 0) == 0) out.push_back(l);
+        return out;
+    };
+    open(SettingLayer::create());
+    open(backBuutonCallLayer::create());
+    InstructionsLayer* help = open(InstructionsLayer::create());
+    help->onRight(nullptr);
+    help->onRight(nullptr);
+    AboutLayer* credits = open(AboutLayer::create());
+    wait(18);
+    EXPECT_EQ(credits->creditCounter, 18);
+
+    // Both tabs, both offers.
+    InappPurchaseLayer* store = open(InappPurchaseLayer::create());
+    store->showLifeWindow(nullptr);
+    // Both pages with every row locked, then unlocked, chosen and not.
+    for (bool unlocked : {false, true}) {
+        GameScene* g = game();
+        g->global_TimerBonus = g->global_StarBonus = unlocked;
+        g->global_SplashBonus = g->global_DestroyerBonus = unlocked;
+        g->useTimerPower = g->useSplashPower = unlocked;
+        g->writeGameData();
+        InventoryLayer* inventory = open(InventoryLayer::create());
+        inventory->ShowSubLayer2(nullptr);
+    }
+    EXPECT_EQ(assetWarnings(), std::vector<std::string>{});
 }
 
 }  // namespace
