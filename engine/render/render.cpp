@@ -24,8 +24,10 @@ Letterbox fitLetterbox(Size design, Size view) {
     Letterbox box;
     box.design = design;
     box.view = view;
-    if (design.width <= 0 || design.height <= 0 || view.width <= 0 || view.height <= 0)
+    if (design.width <= 0 || design.height <= 0 || view.width <= 0 || view.height <= 0) {
+        box.scale = 0;
         return box;
+    }
     box.scale = std::min(view.width / design.width, view.height / design.height);
     box.x = (view.width - design.width * box.scale) * 0.5f;
     box.y = (view.height - design.height * box.scale) * 0.5f;

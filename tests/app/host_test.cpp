@@ -96,8 +96,8 @@ TEST_F(HostTest, ALinkThatIsNotHttpIsRefusedAndNeverReachesTheOpener) {
 TEST_F(HostTest, TheLinkReachesTheOpenerAsOneArgumentWithoutAShell) {
     app::DesktopHost host(dir_.string());
     host.opener = fakeOpener();
-    const std::string url = "https://x.example/a;touch${IFS}pwned&b=$(touch pwned)|'\"";
-    ASSERT_TRUE(host.openLink(url));
+    const std::string url = "https://x.example/a;touch${IFS}pwned&b=$(touch${IFS}pwned)|`touch${IFS}pwned`'\"";
+    ASSERT_TRUE(host.openLink(url)) << (logs_.empty() ? "" : logs_.back());
     EXPECT_EQ(waitFor(dir_ / "opened.txt"), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));

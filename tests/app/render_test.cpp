@@ -2,6 +2,7 @@
 // letterbox, on both offscreen paths; and a golden screenshot of a small
 // scene made in code.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
