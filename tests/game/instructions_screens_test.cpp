@@ -157,3 +157,37 @@ TEST_F(InstructionsTest, EveryScreenFindsItsImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a window taller than 820 points the screens that use the offset move up
+// 27 points; the inventory and the quit confirmation stay put.
+TEST_F(InstructionsTest, TallWindowsShiftTheScreensThatUseTheOffset) {
+    engine::Director::get().setDesignSize({480, 854});
+    auto y = [](engine::Node* screen, int tag) { return screen->getChildByTag(tag)->getPositionY(); };
+
+    SettingLayer* settings = open(SettingLayer::create());
+    EXPECT_FLOAT_EQ(y(settings, 113), 69 + 27);
+    EXPECT_FLOAT_EQ(settings->musicKnob->getPositionY(), 400 + 27);
+    EXPECT_FLOAT_EQ(settings->effectsKnob->getPositionY(), 230 + 27);
+    // The grab areas moved with the knobs.
+    drag({{400, 427}, {235, 427}});
+    EXPECT_FLOAT_EQ(engine::Director::get().audio().backgroundMusicVolume(), 0.5f);
+
+    EXPECT_FLOAT_EQ(y(open(InappPurchaseLayer::create()), 113), 69 + 27);
+    EXPECT_FLOAT_EQ(y(open(InappPurchaseLayer::create()), 100), 387.4f + 27);
+
+    InstructionsLayer* help = open(InstructionsLayer::create());
+    EXPECT_FLOAT_EQ(help->rightArrow->getPositionY(), 298 + 27);
+    EXPECT_FLOAT_EQ(help->pages[0]->getPositionY(), 257.5f + 27);
+
+    AboutLayer* credits = open(AboutLayer::create());
+    step(59);  // the first picture, as it starts
+    ASSERT_NE(credits->lastCredit.get(), nullptr);
+    EXPECT_FLOAT_EQ(credits->lastCredit->getPositionY(), 140 + 27);
+
+    EXPECT_FLOAT_EQ(y(open(InventoryLayer::create()), 130), 75.95f);
+    EXPECT_FLOAT_EQ(y(open(backBuutonCallLayer::create()), 113), 297);
+}
+
+}  // namespace
