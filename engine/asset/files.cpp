@@ -48,7 +48,8 @@ bool Files::loadAliases(const std::string& name) {
     std::vector<uint8_t> data;
     if (!readFile(name, data)) return false;
     std::string text(data.begin(), data.end());
-    size_t pos = 0;
+    // An editor may have put a byte-order mark in front.
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string::npos) nl = text.size();

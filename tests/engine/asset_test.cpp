@@ -87,6 +87,7 @@ TEST_F(AssetTest, AliasesMapNamesWithSpacesAndFolders) {
     writeText(root_ / "fonts/bold.ttf", "x");
     writeText(root_ / "plain.txt", "x");
     writeText(root_ / "aliases.txt",
+              "\xEF\xBB\xBFplain alias.txt = plain.txt\n"
               "# the pack's names\n"
               "\n"
               "Sounds/MATCH 3 BUTTON.mp3   =   sounds/button.wav\r\n"
@@ -98,6 +99,7 @@ TEST_F(AssetTest, AliasesMapNamesWithSpacesAndFolders) {
     EXPECT_EQ(Files::get().resolve("Sounds/MATCH 3 BUTTON.mp3"), (root_ / "sounds/button.wav").string());
     EXPECT_EQ(Files::get().resolve("tahomabd.ttf"), (root_ / "fonts/bold.ttf").string());
     EXPECT_EQ(Files::get().resolve("plain.txt"), (root_ / "plain.txt").string());
+    EXPECT_EQ(Files::get().resolve("plain alias.txt"), (root_ / "plain.txt").string());
     EXPECT_EQ(Files::get().resolve("# indented comment"), "");
     EXPECT_EQ(Files::get().resolve("gone.png"), "");
     EXPECT_EQ(Files::get().resolve("sounds"), "") << "a folder is not a file";
