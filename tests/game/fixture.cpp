@@ -35,15 +35,17 @@ void GameFixture::SetUp() {
         logs_.push_back(l);
     });
 
-    // Image and frame caches are cleared so that no test passes only because
-    // an earlier one loaded a sheet; fonts depend on nothing else and stay.
+    // Frames are forgotten so that every test loads the sheets it uses (none
+    // passes only because an earlier one loaded them); decoded images and
+    // fonts are the same for the same asset root and stay, which keeps the
+    // suite fast. Aliases a test added go with the root.
     engine::Files& files = engine::Files::get();
     if (files.root() != GLOAM_TEST_ASSET_DIR) {
-        files.clear();
+        engine::TextureCache::get().clear();
         engine::Font::clearCache();
     }
     engine::SpriteFrameCache::get().clear();
-    engine::TextureCache::get().clear();
+    files.clear();
     files.setRoot(GLOAM_TEST_ASSET_DIR);
     files.loadAliases("aliases.txt");
 
