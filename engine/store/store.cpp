@@ -237,7 +237,7 @@ void SettingsStore::flush() {
     if (closed_) {
         // After close() there is no writer: write here, still atomically.
         lock.unlock();
-        if (!writeAtomically(path_, data)) log("store: cannot write '%s'", path_.c_str());
+        if (!writeAtomically(path_, data)) log("store: cannot write '%s': %s", path_.c_str(), strerror(errno));
         return;
     }
     pendingData_ = std::move(data);

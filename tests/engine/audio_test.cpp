@@ -164,6 +164,11 @@ TEST_F(MixerAudioTest, PlaysThroughTheDummyDevice) {
     }
     EXPECT_EQ(logCount("audio: missing sound 'Sounds/none.mp3'"), 1);
     EXPECT_EQ(logCount("audio: cannot decode sound 'Sounds/broken.mp3'"), 1);
+    audio->playBackgroundMusic("Sounds/broken.mp3", true);
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->playBackgroundMusic("Sounds/none.mp3", true);
+    EXPECT_FALSE(audio->isMusicPlaying());
+    EXPECT_EQ(logCount("audio: missing sound 'Sounds/none.mp3'"), 1);
     audio->end();
     audio->end();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "end() shuts the device down";
