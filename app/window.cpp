@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     void feedOne();
     void frame(double realSeconds);
     void screenshot();
+    bool sameAsShown(const engine::DrawList& list);
 
     WindowConfig config_;
     AppHooks hooks_;
@@ -74,6 +76,9 @@ private:
     uint64_t steps_ = 0;                      // director steps run
     Clock::time_point awaySince_;
     int shots_ = 0;
+    engine::DrawList shown_;                  // what the window shows now
+    std::vector<uint32_t> shownVersions_;
+    int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
 };
 
 Window::~Window() {
@@ -179,6 +184,8 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
 
 void Window::handleWindow(const SDL_WindowEvent& w) {
     switch (w.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: shown_.clear(); shownVersions_.clear(); break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
     case SDL_WINDOWEVENT_RESTORED:
@@ -275,8 +282,37 @@ void Window::frame(double realSeconds) {
     if (d.hasEnded()) return;
     engine::DrawList list;
     d.draw(list);
+    if (sameAsShown(list)) return;
     renderer_->draw(list, d.winSize());
     renderer_->present();
+}
+
+static bool sameQuads(const engine::DrawList& a, const engine::DrawList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].texture != b[i].texture || a[i].blend != b[i].blend) return false;
+        if (std::memcmp(a[i].v, b[i].v, sizeof a[i].v) != 0) return false;
+    }
+    return true;
+}
+
+// A still screen is not drawn again: with a software rasteriser a redraw
+// costs a good part of a core. Redrawn anyway every second and on resize.
+bool Window::sameAsShown(const engine::DrawList& list) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    std::vector<uint32_t> versions;
+    versions.reserve(list.size());
+    for (const engine::DrawQuad& q : list) versions.push_back(q.texture ? q.texture->version : 0);
+    bool same = ++framesSinceDraw_ < 60 && w == shownW_ && h == shownH_ &&
+                versions == shownVersions_ && sameQuads(list, shown_);
+    if (same) return true;
+    shown_ = list;
+    shownVersions_ = std::move(versions);
+    shownW_ = w;
+    shownH_ = h;
+    framesSinceDraw_ = 0;
+    return false;
 }
 
 int Window::run() {
