@@ -10,7 +10,14 @@
 //            also headless; renders text to textures.
 //
 // A missing or bad file never crashes: one clear log line per name and an
-// empty result.
+// empty result ("asset: missing image 'X'", "asset: missing frame 'X'", ...).
+//
+//   Files::get().setRoot(dir); Files::get().loadAliases("aliases.txt");
+//   SpriteFrameCache::get().addSpriteFramesWithFile("menu.plist");
+//   const SpriteFrame* f = SpriteFrameCache::get().frame("play_btn.png");
+//
+// Depends on core (Texture, log), SDL2_image, SDL2_ttf and pugixml; needs no
+// window and no SDL video.
 #pragma once
 #include <map>
 #include <memory>

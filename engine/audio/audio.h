@@ -7,6 +7,7 @@
 // (tests, headless runs, the state dump); the SDL_mixer backend plays. A
 // missing sound file logs once and stays silent. Sound names resolve through
 // Files, so the alias table maps the game's names to the files the pack has.
+// Depends on asset (Files), core's log and, for the mixer backend, SDL2_mixer.
 #pragma once
 #include <memory>
 #include <string>

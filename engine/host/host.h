@@ -2,6 +2,7 @@
 // signature), each taking strings; it stands in for the phone's bridge to
 // the app's own code. Looking up an unknown key fails and the caller returns
 // at once; a method that throws is caught and logged, never propagated.
+// Depends on core's log.
 #pragma once
 #include <functional>
 #include <map>

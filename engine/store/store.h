@@ -9,6 +9,9 @@
 // writer thread, so the game thread only copies the values; close() (and the
 // destructor) waits for every pending write.
 //
+// Depends on POSIX file calls and core's log; one writer thread per store
+// that has flushed.
+//
 // File: a line "gloamhollow-settings 1", one line per key ("Life=i:10",
 // "InfiniteLife=b:0"; '%', '=' and control bytes in keys written as %XX),
 // then "end " and the CRC-32 (8 upper-case hex digits) of everything before
