@@ -194,6 +194,18 @@ TEST_F(AssetTest, ReadsEveryPlistFormat) {
     EXPECT_TRUE(SpriteFrameCache::get().hasSheet("sheet2.plist"));
 }
 
+TEST_F(AssetTest, SheetInAFolderFindsItsTextureThere) {
+    fs::create_directories(root_ / "sheets");
+    fs::copy_file(kData / "sheet1.plist", root_ / "sheets/sheet1.plist");
+    fs::copy_file(kData / "sheet0.plist", root_ / "sheets/sheet0.plist");
+    writePng(root_ / "sheets/atlas.png", 64, 64, [](int, int) { return 0x808080FFu; });
+    writePng(root_ / "sheets/sheet0.png", 64, 64, [](int, int) { return 0x808080FFu; });
+    ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("sheets/sheet1.plist"));
+    ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("sheets/sheet0.plist"));
+    EXPECT_EQ(SpriteFrameCache::get().frame("moon.png")->texture->name, "sheets/atlas.png");
+    EXPECT_EQ(SpriteFrameCache::get().frame("eye.png")->texture->name, "sheets/sheet0.png");
+}
+
 TEST_F(AssetTest, BadFramesAreSkippedEachWithOneLine) {
     copySheets();
     ASSERT_TRUE(SpriteFrameCache::get().addSpriteFramesWithFile("sheet2.plist"));
