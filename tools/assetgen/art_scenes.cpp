@@ -19,10 +19,11 @@ static TextStyle titleStyle(double size, const Col& c = pal::pumpkin) {
     return st;
 }
 
-static void title(cairo_t* cr, const std::string& s, double cx, double cy, double size, const Col& c = pal::pumpkin) {
-    glow(cr, cx, cy, size * 3.2, c.alpha(0.22));
+static void title(cairo_t* cr, const std::string& s, double cx, double cy, double size, const Col& c = pal::pumpkin,
+                  double maxWidth = 440) {
+    glowEllipse(cr, cx, cy, std::min(size * 3.2, maxWidth / 2), size * 1.2, c.alpha(0.22));
     TextStyle st = titleStyle(size, c.lighter(0.2));
-    st.maxWidth = 440;
+    st.maxWidth = maxWidth;
     textCentred(cr, s, cx, cy, st);
 }
 
@@ -106,9 +107,18 @@ static void bush(cairo_t* cr, double x, double y, double r, const Col& c) {
 
 static void rBgMenu(cairo_t* cr, const Entry& e, int w, int h) {
     spookyScene(cr, w, h, 11, true);
-    manor(cr, 96, row(470), 0.9, hex(0x0e0820));
+    // The manor's hill
+    cairo_move_to(cr, -20, row(230));
+    cairo_curve_to(cr, -10, row(420), 60, row(472), 110, row(472));
+    cairo_curve_to(cr, 170, row(472), 250, row(420), 300, row(300));
+    cairo_line_to(cr, 300, h);
+    cairo_line_to(cr, -20, h);
+    cairo_close_path(cr);
+    setCol(cr, hex(0x1e1138));
+    cairo_fill(cr);
+    manor(cr, 104, row(466), 0.9, hex(0x0e0820));
     deadTree(cr, 440, row(230), 230, hex(0x0b0618), 5);
-    deadTree(cr, 20, row(330), 160, hex(0x0b0618), 9);
+    deadTree(cr, 18, row(360), 150, hex(0x0b0618), 9);
     graveyard(cr, w, h, row(60), 21, hex(0x0a0618));
     // Dark bushes where the eyes blink
     bush(cr, 63, row(262), 36, hex(0x0a0618));
@@ -119,20 +129,20 @@ static void rBgMenu(cairo_t* cr, const Entry& e, int w, int h) {
     iconPumpkin(cr, 360, row(90), 14, 0.8);
     iconPumpkin(cr, 150, row(95), 12, 0.7);
     // Winding path towards the manor
-    cairo_move_to(cr, 200, h);
-    cairo_curve_to(cr, 260, row(150), 120, row(300), 110, row(430));
-    cairo_line_to(cr, 122, row(430));
-    cairo_curve_to(cr, 160, row(300), 330, row(150), 300, h);
+    cairo_move_to(cr, 210, h);
+    cairo_curve_to(cr, 250, row(150), 130, row(330), 112, row(466));
+    cairo_line_to(cr, 118, row(466));
+    cairo_curve_to(cr, 150, row(330), 310, row(150), 290, h);
     cairo_close_path(cr);
-    setCol(cr, hex(0x2a1a3a, 0.55));
+    setCol(cr, hex(0x3a2a50, 0.35));
     cairo_fill(cr);
 }
 
 static void gameTitle(cairo_t* cr, double cx, double cy, double size) {
-    glow(cr, cx, cy, size * 5, pal::pumpkin.alpha(0.2));
+    while (textWidth(cr, "GLOAMHOLLOW", size, true) + size * 0.22 > 456) size *= 0.97;
+    glowEllipse(cr, cx, cy, 240, size * 1.6, pal::pumpkin.alpha(0.22));
     TextStyle st = titleStyle(size, hex(0xffa530));
     st.outlineWidth = size * 0.11;
-    st.maxWidth = 460;
     textCentred(cr, "GLOAMHOLLOW", cx, cy, st);
     cairo_save(cr);
     cairo_rectangle(cr, 0, cy - size * 0.1, 480, size);
@@ -153,7 +163,7 @@ static void rMenuOverlay(cairo_t* cr, const Entry& e, int w, int h) {
     // Level plate
     panel(cr, 192, row(224.9) - 22, 112, 44, 22, hex(0x3b1b5e), pal::gold);
     TextStyle lv = bodyStyle(13, pal::gold);
-    textCentred(cr, "LEVEL", 248, row(224.9) - 30, lv);
+    textCentred(cr, "LEVEL", 248, row(224.9) - 33, lv);
 }
 
 static void board(cairo_t* cr) {
@@ -252,7 +262,7 @@ static void rBgInstructions(cairo_t* cr, const Entry& e, int w, int h) {
 static void rBgCredits(cairo_t* cr, const Entry& e, int w, int h) {
     spookyScene(cr, w, h, 101, true);
     vignette(cr, w, h, 0.55);
-    title(cr, "CREDITS", 240, row(640), 46);
+    title(cr, "CREDITS", 240, row(700), 46);
     deadTree(cr, 30, h - 40, 260, hex(0x070412), 3);
     deadTree(cr, 455, h - 40, 220, hex(0x070412), 4);
     graveyard(cr, w, h, h - 30, 111, hex(0x070412));
@@ -263,7 +273,7 @@ static void rSplash(cairo_t* cr, const Entry& e, int w, int h) {
     hills(cr, w, h, h * 0.72, 26, hex(0x1a0f31), 122);
     hills(cr, w, h, h * 0.84, 16, hex(0x0c0720), 123);
     iconGhost(cr, 170, 300, 44, hex(0xe8f4ff, 0.9));
-    iconPumpkin(cr, 240, 560, 70);
+    iconPumpkin(cr, 240, 590, 64);
     for (int c = 1; c <= 4; ++c) wispling(cr, c, 60 + (c - 1) * 120, 690, 1.1, 0.15 * c);
     gameTitle(cr, 240, 450, 54);
     TextStyle st = bodyStyle(18, pal::ghost);
@@ -309,7 +319,7 @@ static void rPanel(cairo_t* cr, const Entry& e, int w, int h) {
         }
         cairo_stroke(cr);
     }
-    if (e.has("title")) title(cr, e.get("title"), w / 2.0, 44, 34);
+    if (e.has("title")) title(cr, e.get("title"), w / 2.0, 44, 34, pal::pumpkin, w - 40);
     if (e.has("text")) {
         TextStyle st = bodyStyle(20);
         textBlock(cr, e.get("text"), w / 2.0, e.num("texty", h * 0.42), w - 80, st);
@@ -318,7 +328,7 @@ static void rPanel(cairo_t* cr, const Entry& e, int w, int h) {
 
 static void rLevelPopup(cairo_t* cr, const Entry& e, int w, int h) {
     panel(cr, 4, 4, w - 10, h - 12, 30, hex(0x2a1746), pal::gold);
-    title(cr, "LEVEL UP!", w / 2.0, 40, 36, pal::gold);
+    title(cr, "LEVEL UP!", w / 2.0, 40, 36, pal::gold, w - 40);
     double cx = w / 2.0, cy = h - 140;
     glow(cr, cx, cy, 80, pal::gold.alpha(0.45));
     starPath(cr, cx, cy, 12, 64, 52);
@@ -328,23 +338,29 @@ static void rLevelPopup(cairo_t* cr, const Entry& e, int w, int h) {
     textCentred(cr, "New powers stir in the hollow", cx, h - 40, st);
 }
 
-// Insane overlay: style=frame (ghost-green rim) or style=corners (purple flames, x2)
+// Insane overlays, 480x640 centred 40 points below the window centre: the
+// board's cells span x 26..460 and, in this image, rows 110..606.
+// style=frame: a ghost-green rim round the board; style=corners: purple
+// flares at its corners and an "INSANE x2" ribbon under it.
 static void rInsane(cairo_t* cr, const Entry& e, int w, int h) {
-    bool frame = e.get("style") == "frame";
-    if (frame) {
+    const double x0 = 20, y0 = 104, x1 = 466, y1 = 612;
+    if (e.get("style") == "frame") {
         for (int i = 0; i < 6; ++i) {
-            roundRect(cr, 8 + i * 3, 8 + i * 3, w - 16 - i * 6, h - 16 - i * 6, 26);
-            strokeCol(cr, pal::ghost.alpha(0.5 - i * 0.08), 4);
+            roundRect(cr, x0 - 6 + i * 2, y0 - 6 + i * 2, x1 - x0 + 12 - i * 4, y1 - y0 + 12 - i * 4, 22);
+            strokeCol(cr, pal::ghost.alpha(0.6 - i * 0.09), 3);
         }
         return;
     }
-    for (int cy = 0; cy < 2; ++cy)
-        for (int cx = 0; cx < 2; ++cx) {
-            double x = cx ? w - 34 : 34, y = cy ? h - 30 : 30;
-            glow(cr, x, y, 46, hex(0xc060ff, 0.65));
-            TextStyle st = titleStyle(28, hex(0xffe14a));
-            textCentred(cr, "x2", x, y, st);
-        }
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (auto& c : corners) {
+        glow(cr, c[0], c[1], 34, hex(0xc060ff, 0.8));
+        starPath(cr, c[0], c[1], 4, 16, 4);
+        setCol(cr, hex(0xf0d8ff));
+        cairo_fill(cr);
+    }
+    TextStyle st = titleStyle(20, hex(0xe0b0ff));
+    glowEllipse(cr, w / 2.0, 626, 110, 14, hex(0xc060ff, 0.7));
+    textCentred(cr, "INSANE  x2", w / 2.0, 626, st);
 }
 
 static void rFog(cairo_t* cr, const Entry& e, int w, int h) {
@@ -392,7 +408,7 @@ static void hintArt(cairo_t* cr, const std::string& art, double cx, double cy) {
         int straight[] = {5, 6, 7, 8};
         int bent[] = {5, 6, 7, 2};
         if (art == "corner") cols[0][2] = 1;
-        miniBoardChain(cr, cx - 80, cy - 40, 1.0, cols, art == "chain" ? straight : bent, 4);
+        miniBoardChain(cr, cx - 72, cy - 28, 0.9, cols, art == "chain" ? straight : bent, 4);
     } else if (art == "super") {
         for (int i = 0; i < 5; ++i) wispling(cr, 2, cx - 140 + i * 34, cy, 0.55, 0.2 * i);
         iconNamed(cr, "right", cx + 40, cy, 14);
@@ -454,7 +470,7 @@ static void hintArt(cairo_t* cr, const std::string& art, double cx, double cy) {
 
 static void rHint(cairo_t* cr, const Entry& e, int w, int h) {
     panel(cr, 4, 4, w - 10, h - 12, 26, hex(0x2a1746), pal::pumpkin);
-    title(cr, e.get("title"), w / 2.0, 36, 28);
+    title(cr, e.get("title"), w / 2.0, 36, 28, pal::pumpkin, w - 30);
     hintArt(cr, e.get("art"), w / 2.0, 112);
     TextStyle st = bodyStyle(17);
     textBlock(cr, e.get("text"), w / 2.0, 190, w - 50, st, 1.3);
@@ -463,7 +479,7 @@ static void rHint(cairo_t* cr, const Entry& e, int w, int h) {
 // Instruction page: params title, text, art
 static void rInstPage(cairo_t* cr, const Entry& e, int w, int h) {
     panel(cr, 4, 4, w - 10, h - 12, 24, hex(0x24143f), pal::ghost.darker(0.2));
-    title(cr, e.get("title"), w / 2.0, 34, 26, pal::ghost);
+    title(cr, e.get("title"), w / 2.0, 34, 26, pal::ghost, w - 30);
     std::string art = e.get("art");
     if (art == "specials") {
         const char* labels[3] = {"5+ CHAIN", "2 SUPERS", "LONG CHAINS"};
@@ -492,7 +508,7 @@ static void rInstPage(cairo_t* cr, const Entry& e, int w, int h) {
 // Credit line: params role, name (or text for a single line), big=1 for the finale
 static void rCredit(cairo_t* cr, const Entry& e, int w, int h) {
     if (e.num("big", 0) != 0) {
-        glow(cr, w / 2.0, h / 2.0, w * 0.5, pal::pumpkin.alpha(0.25));
+        glowEllipse(cr, w / 2.0, h / 2.0, w * 0.5, h * 0.5, pal::pumpkin.alpha(0.25));
         iconPumpkin(cr, w / 2.0, 48, 36);
         TextStyle st = titleStyle(30, hex(0xffa530));
         st.maxWidth = w - 20;

@@ -415,9 +415,10 @@ static void rSuperGlow(cairo_t* cr, const Entry& e, int w, int h) {
 // Soft glow under a selected tile: params colour
 static void rGlow(cairo_t* cr, const Entry& e, int w, int h) {
     Col c = parseCol(e.get("colour"), pal::ghost);
-    glow(cr, w / 2.0, h / 2.0, w / 2.0, c.alpha(0.95));
-    cairo_arc(cr, w / 2.0, h / 2.0, w * 0.36, 0, 2 * kPi);
-    strokeCol(cr, c.lighter(0.5).alpha(0.6), 2);
+    glow(cr, w / 2.0, h / 2.0, w / 2.0, c.alpha(1.0));
+    glow(cr, w / 2.0, h / 2.0, w * 0.36, c.lighter(0.6).alpha(0.9));
+    cairo_arc(cr, w / 2.0, h / 2.0, w * 0.4, 0, 2 * kPi);
+    strokeCol(cr, c.lighter(0.7), 3);
 }
 
 // A round-clock bar segment: params colour

@@ -93,7 +93,7 @@ static void rEyes(cairo_t* cr, const Entry& e, int w, int h) {
     double r = std::min(w / 6.0, h / 2.4);
     for (int s = -1; s <= 1; s += 2) {
         double cx = w / 2.0 + s * w * 0.25, cy = h / 2.0;
-        glow(cr, cx, cy, r * 2.2, c.alpha(0.5));
+        glowEllipse(cr, cx, cy, std::min(r * 2.2, w * 0.25), std::min(r * 2.2, h / 2.0), c.alpha(0.5));
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_rotate(cr, s * 0.18);
@@ -177,7 +177,7 @@ static void rCaption(cairo_t* cr, const Entry& e, int w, int h) {
 // Big round caption (ready, go, time's up): params text, colour
 static void rBigCaption(cairo_t* cr, const Entry& e, int w, int h) {
     Col c = parseCol(e.get("colour"), pal::pumpkin);
-    glow(cr, w / 2.0, h / 2.0, w * 0.5, c.alpha(0.35));
+    glowEllipse(cr, w / 2.0, h / 2.0, w * 0.5, h * 0.5, c.alpha(0.35));
     TextStyle st;
     st.size = h * 0.58;
     st.fill = c.lighter(0.35);
@@ -237,22 +237,34 @@ static void rMeter(cairo_t* cr, const Entry& e, int w, int h) {
 // A life offer for the store: params count (number or "inf")
 static void rLifePack(cairo_t* cr, const Entry& e, int w, int h) {
     panel(cr, 2, 2, w - 6, h - 8, 16, hex(0x3a1f5e), pal::gold);
-    std::string count = e.get("count", "10");
-    bool inf = count == "inf";
-    for (int i = 0; i < (inf ? 3 : 3); ++i) iconHeart(cr, 40 + i * 18, h / 2.0 - 3 + (i == 1 ? -6 : 2), 16);
+    bool inf = e.get("count", "10") == "inf";
+    double cy = h / 2.0 - 3;
+    iconHeart(cr, 36, cy + 4, 15);
+    iconHeart(cr, 62, cy + 4, 15);
+    iconHeart(cr, 49, cy - 8, 17);
+    if (inf) {
+        TextStyle st;
+        st.size = 20;
+        st.fill = hex(0xffffff);
+        st.outline = hex(0x5a0010);
+        st.outlineWidth = 2;
+        textCentred(cr, "\u221e", 49, cy - 6, st);
+    }
+    double tx = 100 + (w - 110) / 2.0;
     TextStyle st;
-    st.size = h * 0.32;
+    st.size = h * 0.3;
     st.fill = pal::gold;
     st.outline = hex(0x1a0a26);
     st.outlineWidth = 2;
-    st.maxWidth = w - 130;
-    textCentred(cr, inf ? "ENDLESS LIVES" : count + " LIVES", w / 2.0 + 42, h * 0.36, st);
-    TextStyle sub = st;
-    sub.size = h * 0.2;
+    st.maxWidth = w - 120;
+    textCentred(cr, inf ? "ENDLESS LIVES" : e.get("count", "10") + " LIVES", tx, h * 0.33, st);
+    TextStyle sub;
+    sub.size = h * 0.19;
     sub.fill = pal::bone;
-    sub.outlineWidth = 1;
-    iconBrick(cr, w / 2.0 - 4, h * 0.68, 9);
-    textCentred(cr, inf ? "for 100 gold bricks" : "for 5 gold bricks", w / 2.0 + 60, h * 0.68, sub);
+    std::string price = inf ? "100 gold bricks" : "5 gold bricks";
+    double pw = textWidth(cr, price, sub.size, true);
+    iconBrick(cr, tx - pw / 2 - 4, h * 0.64, 9);
+    textCentred(cr, price, tx + 10, h * 0.64, sub);
 }
 
 // Power-up row plate of the popup: params icon
@@ -290,17 +302,6 @@ static void rInvPanel(cairo_t* cr, const Entry& e, int w, int h) {
     roundRect(cr, 16, h * 0.62, w - 36, h * 0.2, 10);
     setCol(cr, {0, 0, 0, 0.3});
     cairo_fill(cr);
-    // Cobweb in the corner
-    cairo_save(cr);
-    setCol(cr, {1, 1, 1, 0.18});
-    cairo_set_line_width(cr, 1);
-    for (int i = 0; i < 5; ++i) {
-        double a = kPi / 2 + i * kPi / 8;
-        cairo_move_to(cr, w - 8, h - 10);
-        cairo_line_to(cr, w - 8 + 50 * std::cos(a), h - 10 - 50 * std::sin(a) * -1 * -1);
-    }
-    cairo_stroke(cr);
-    cairo_restore(cr);
 }
 
 static void rBarSegment(cairo_t* cr, const Entry& e, int w, int h) {

@@ -24,6 +24,7 @@
 
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/pack.h"
+#include "tools/assetgen/preview.h"
 #include "tools/assetgen/recipes.h"
 #include "tools/assetgen/sound.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 struct Options {
     std::string manifest, out, fonts = "/usr/share/fonts/truetype/dejavu";
+    std::string preview;  // mock screens for review, not part of the pack
     int jobs = 0;
 };
 
@@ -114,6 +116,7 @@ bool parseArgs(int argc, char** argv, Options& o) {
         else if (a == "--out") o.out = value();
         else if (a == "--fonts") o.fonts = value();
         else if (a == "--jobs") o.jobs = std::atoi(value().c_str());
+        else if (a == "--preview") o.preview = value();
         else {
             std::fprintf(stderr, "assetgen: unknown argument %s\n", a.c_str());
             return false;
@@ -297,6 +300,16 @@ int main(int argc, char** argv) {
     runParallel(jobs, opt.jobs);
 
     if (!writeText(out / "aliases.txt", aliasTable(entries))) fail("cannot write aliases.txt");
+    if (!opt.preview.empty()) {
+        fs::create_directories(opt.preview);
+        writePreviews(
+            [&drawn](bool image, const std::string& name) -> cairo_surface_t* {
+                for (const Drawn& d : drawn)
+                    if (d.entry->name == name && (d.entry->kind == "image") == image) return d.surface;
+                return nullptr;
+            },
+            opt.preview);
+    }
     for (Drawn& d : drawn)
         if (d.surface) cairo_surface_destroy(d.surface);
     if (failed) return 1;

@@ -74,6 +74,15 @@ void glow(cairo_t* cr, double cx, double cy, double r, const Col& c) {
     cairo_pattern_destroy(p);
 }
 
+void glowEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, const Col& c) {
+    if (rx <= 0 || ry <= 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    glow(cr, 0, 0, 1, c);
+    cairo_restore(cr);
+}
+
 void strokeCol(cairo_t* cr, const Col& c, double width, bool preserve) {
     setCol(cr, c);
     cairo_set_line_width(cr, width);

@@ -43,6 +43,8 @@ void starPath(cairo_t* cr, double cx, double cy, int n, double outer, double inn
 void fillVertical(cairo_t* cr, double y0, double y1, const Col& top, const Col& bottom, bool preserve = false);
 // A soft radial glow, fully transparent at radius r.
 void glow(cairo_t* cr, double cx, double cy, double r, const Col& c);
+// The same glow stretched to an ellipse with radii rx, ry.
+void glowEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, const Col& c);
 void strokeCol(cairo_t* cr, const Col& c, double width, bool preserve = false);
 
 // Deterministic noise for scattering stars, sparks and the like.

@@ -193,7 +193,7 @@ Buffer note(const Entry& e) {
 }
 
 Buffer bell(const Entry&) {
-    Buffer b(1.3);
+    Buffer b(1.45);
     for (int i = 0; i < 3; ++i) tone(b, i * 0.18, 1.0, midiHz(79 + (i == 1 ? 4 : 0)), 0.3, Wave::Bell, 3);
     return b;
 }
@@ -330,7 +330,9 @@ std::vector<int16_t> synthesise(const Entry& e) {
     Buffer b = synths().at(e.recipe)(e);
     double peak = 1e-9;
     for (double v : b.s) peak = std::max(peak, std::fabs(v));
-    double gain = std::min(1.0, 0.89 / peak) * e.num("gain", 1.0);
+    // Effects peak near full scale; the music sits lower so effects ride over it.
+    double level = e.recipe.rfind("music_", 0) == 0 ? 0.6 : 0.85;
+    double gain = level / peak * e.num("gain", 1.0);
     std::vector<int16_t> out(b.s.size());
     for (size_t i = 0; i < b.s.size(); ++i) {
         double v = std::clamp(b.s[i] * gain, -1.0, 1.0);
