@@ -136,10 +136,11 @@ void MenuLayer::addButtons() {
 void MenuLayer::addCounters() {
     const float eyes[3][3] = {{62.95f, 267.95f, 0}, {42.45f, 122, 0}, {425.05f, 116.4f, 30}};
     for (int i = 0; i < 3; i++) {
-        eyeSprites[i] = engine::Sprite::createWithSpriteFrameName("eye2.png");
-        eyeSprites[i]->setPosition(eyes[i][0], eyes[i][1] + yOffset);
-        eyeSprites[i]->setRotation(eyes[i][2]);
-        addChild(eyeSprites[i], 2);
+        engine::Sprite* eye = engine::Sprite::createWithSpriteFrameName("eye2.png");
+        eye->setPosition(eyes[i][0], eyes[i][1] + yOffset);
+        eye->setRotation(eyes[i][2]);
+        addChild(eye, 2);
+        eyeSprites[i] = eye;
     }
     addChild(makeLabel(formatInt("%d", game()->global_GoldBricks), 17, kYellow, 89.4f,
                        692.75f + yOffset),
@@ -256,9 +257,10 @@ void MenuLayer::addFofAnim(int y) { addFog(y + yOffset, 580, 25); }
 void MenuLayer::addFogAnim(float) {
     fogTicks += 1;
     if (fogTicks % 7 == 0) addFog(yOffset - 240, 980, 20);
-    if (fogTicks % 9 == 0) eyeSprites[0]->runAction(engine::Blink::create(0.5f, 1));
-    if (fogTicks % 5 == 0) eyeSprites[1]->runAction(engine::Blink::create(0.5f, 1));
-    if (fogTicks % 7 == 0) eyeSprites[2]->runAction(engine::Blink::create(0.5f, 1));
+    const int every[3] = {9, 5, 7};
+    for (int i = 0; i < 3; i++)
+        if (fogTicks % every[i] == 0 && eyeSprites[i])
+            eyeSprites[i]->runAction(engine::Blink::create(0.5f, 1));
 }
 
 bool MenuLayer::isIdle() const {

@@ -44,7 +44,7 @@ public:
     bool popupOpen = false;
     float yOffset = 0;
     int fogTicks = 0;
-    engine::Sprite* eyeSprites[3] = {};
+    engine::Weak<engine::Sprite> eyeSprites[3];
     engine::Label* coinsLabel = nullptr;
     engine::Weak<engine::Label> colonLabel;
     engine::Weak<m9Animation> dustAnimation;

@@ -43,9 +43,10 @@ void PauseLayer::initLayer() {
     engine::Sprite* bg = engine::Sprite::create("gamepause_bg.png");
     bg->setPosition(win.width / 2, win.height / 2);
     addChild(bg, 0);
-    eyeSprite = engine::Sprite::createWithSpriteFrameName("eye_blink_screen.png");
-    eyeSprite->setPosition(240, 546.65f + yOffset);
-    addChild(eyeSprite, 5);
+    engine::Sprite* eye = engine::Sprite::createWithSpriteFrameName("eye_blink_screen.png");
+    eye->setPosition(240, 546.65f + yOffset);
+    addChild(eye, 5);
+    eyeSprite = eye;
     runAction(engine::Sequence::create({engine::DelayTime::create(1.0f),
                                         engine::CallFunc::create(this, &PauseLayer::blinkEyeFunction)}));
 
@@ -69,7 +70,9 @@ void PauseLayer::addSoundButton(float x, float y) {
     soundMenu = popups::addButton(this, b, x, y + yOffset, 0);
 }
 
-void PauseLayer::blinkEyeFunction() { eyeSprite->runAction(engine::Blink::create(3.0f, 9)); }
+void PauseLayer::blinkEyeFunction() {
+    if (eyeSprite) eyeSprite->runAction(engine::Blink::create(3.0f, 9));
+}
 
 void PauseLayer::setRoundFrozen(bool frozen) {
     if (InGameMainLayer* layer = InGameMainLayer::sharedScene()) setFrozen(layer, frozen);

@@ -31,7 +31,8 @@ public:
 
     engine::Menu* soundMenu = nullptr;
     bool subScreenOpen = false;
-    engine::Sprite* eyeSprite = nullptr;
+    // Weak: the store empties this screen while the blink may still be pending.
+    engine::Weak<engine::Sprite> eyeSprite;
     float yOffset = 0;
     bool popupOpen = false;
     engine::Weak<engine::ImageButton> useButtons[4];   // by power-up number - 1
