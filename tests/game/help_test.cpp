@@ -226,6 +226,13 @@ TEST_F(HelpTest, AtTimeUpOnlyTheBackKeyPauses) {
     back();
     EXPECT_EQ(findAll<PauseLayer>().size(), 1u);
     EXPECT_FALSE(round()->inputEnabled);
+
+    // Resumed from there, the pause button still does nothing.
+    tap(345, 324);
+    ASSERT_TRUE(findAll<PauseLayer>().empty());
+    tap(433, 690);
+    EXPECT_TRUE(findAll<PauseLayer>().empty());
+    EXPECT_FALSE(game()->pauseShown);
 }
 
 }  // namespace
