@@ -110,21 +110,38 @@ static void rLevelUpFx(cairo_t* cr, const Entry& e, int w, int h) {
     textCentred(cr, "+", cx + 30 * pop, cy - 26 * pop, st);
 }
 
-// Pixie dust: a swirl of sparkles that spirals out and fades
+// Pixie dust: a sparkling comet sweeping from the top right down towards the
+// bottom left (where the Play button sits), leaving glitter that falls and fades.
 static void rDust(cairo_t* cr, const Entry& e, int w, int h) {
-    double t = progress(e), cx = w / 2.0, cy = h / 2.0, R = w / 2.0 - 4;
+    double t = progress(e);
+    auto path = [&](double k, double& x, double& y) {
+        x = w * (0.9 - 0.8 * k) + std::sin(k * kPi) * w * 0.12;
+        y = h * (0.1 + 0.8 * k) - std::sin(k * kPi) * h * 0.18;
+    };
+    double head = std::min(1.0, t / 0.75);
     Rng rng(5);
-    for (int i = 0; i < 40; ++i) {
-        double ph = rng.range(0, 1), spd = rng.range(0.7, 1.3), size = rng.range(1.5, 4.5);
-        double k = std::fmod(t * spd + ph, 1.0);
-        double a = ph * 2 * kPi + k * 3.5;
-        double d = R * (0.1 + 0.85 * k);
-        double x = cx + d * std::cos(a), y = cy + d * std::sin(a) * 0.8 + k * 20;
-        double alpha = std::sin(k * kPi) * (1 - 0.5 * t);
+    for (int i = 0; i < 70; ++i) {
+        double born = rng.next(), jx = rng.range(-10, 10), jy = rng.range(-10, 10), size = rng.range(1.5, 4.5);
         Col c = i % 3 == 0 ? pal::ghost : i % 3 == 1 ? hex(0xffe9a0) : hex(0xd8b0ff);
-        glow(cr, x, y, size * 2.6, c.alpha(alpha * 0.6));
-        starPath(cr, x, y, 4, size, size * 0.35, a);
-        setCol(cr, c.lighter(0.5).alpha(alpha));
+        if (born > head) continue;
+        double age = (t - born * 0.75) / 0.45;
+        if (age > 1) continue;
+        double x, y;
+        path(born, x, y);
+        x += jx;
+        y += jy + age * 22;
+        double alpha = 1 - age;
+        glow(cr, x, y, size * 3, c.alpha(alpha * 0.6));
+        starPath(cr, x, y, 4, size, size * 0.35, born * 9);
+        setCol(cr, c.lighter(0.6).alpha(alpha));
+        cairo_fill(cr);
+    }
+    if (t <= 0.85) {
+        double x, y, k = t < 0.75 ? 1.0 : 1 - (t - 0.75) / 0.1;
+        path(head, x, y);
+        glow(cr, x, y, 26, hex(0xfff4c0, 0.8 * k));
+        starPath(cr, x, y, 4, 13 * k, 3 * k, t * 6);
+        setCol(cr, hex(0xffffff, k));
         cairo_fill(cr);
     }
 }
