@@ -1,0 +1,131 @@
+// --record: input fed to the director one event per step, written as a
+// script, replays with every event handled on the same step, and the time
+// away in the background comes back as wall-clock time.
+#include <gtest/gtest.h>
+#include <sstream>
+#include "app/driver.h"
+#include "app/recorder.h"
+#include "app/script.h"
+#include "engine/engine.h"
+
+namespace {
+
+// Notes which event arrived on which step.
+class Probe : public engine::Layer {
+public:
+    static Probe* create() {
+        Probe* p = engine::make<Probe>();
+        p->setTouchEnabled(true);
+        p->setBackKeyEnabled(true);
+        return p;
+    }
+    void touchesBegan(const std::vector<engine::Touch*>& t) override { note("down", t); }
+    void touchesMoved(const std::vector<engine::Touch*>& t) override { note("move", t); }
+    void touchesEnded(const std::vector<engine::Touch*>& t) override { note("up", t); }
+    void backKeyPressed() override { seen << engine::Director::get().steps() << " back\n"; }
+    std::ostringstream seen;
+
+private:
+    void note(const char* what, const std::vector<engine::Touch*>& t) {
+        seen << engine::Director::get().steps() << " " << what << " " << t[0]->location.x << ","
+             << t[0]->location.y << "\n";
+    }
+};
+
+Probe* freshScene() {
+    engine::Director& d = engine::Director::get();
+    d.reset();
+    engine::Scene* scene = engine::Scene::create();
+    Probe* probe = Probe::create();
+    scene->addChild(probe);
+    d.runWithScene(scene);
+    return probe;
+}
+
+struct Event {
+    uint64_t step;
+    char kind;           // d m u b (back) g (background) f (foreground)
+    engine::Vec2 p;
+    double away = 0;     // seconds in the background, for 'f'
+};
+
+}  // namespace
+
+TEST(Recorder, ARecordingReplaysOnTheSameSteps) {
+    // What a window did: events handed over right before these steps.
+    const std::vector<Event> events = {
+        {5, 'd', {100.5f, 200.25f}}, {6, 'm', {110, 200}}, {7, 'm', {120, 205}},
+        {30, 'u', {120, 205}},       {31, 'd', {10, 10}},  {32, 'u', {10, 10}},
+        {100, 'b', {}},              {130, 'g', {}},       {130, 'f', {}, 2.5},
+        {131, 'd', {1, 2}},          {200, 'u', {1, 2}}};
+    const uint64_t endStep = 260;
+
+    engine::WallClock::set(1700000000);
+    Probe* live = freshScene();
+    engine::Director& d = engine::Director::get();
+    app::InputRecorder recorder(1700000000, false);
+    size_t next = 0;
+    for (uint64_t step = 0; step < endStep; ++step) {
+        while (next < events.size() && events[next].step == step) {
+            const Event& e = events[next++];
+            using T = engine::TouchPhase;
+            if (e.kind == 'g') recorder.background(step);
+            else if (e.kind == 'f') recorder.foreground(e.away);
+            else if (e.kind == 'b') d.input().queueBackKey(), recorder.back(step);
+            else {
+                T phase = e.kind == 'd' ? T::Began : e.kind == 'm' ? T::Moved : T::Ended;
+                d.input().queueTouch(phase, 0, e.p);
+                recorder.touch(e.kind == 'd'   ? app::InputRecorder::Touch::Down
+                               : e.kind == 'm' ? app::InputRecorder::Touch::Move
+                                               : app::InputRecorder::Touch::Up,
+                               e.p, step);
+            }
+        }
+        d.step();
+    }
+    std::string expected = live->seen.str();
+    ASSERT_FALSE(expected.empty());
+
+    std::string script = recorder.text(endStep);
+    std::vector<app::Command> commands;
+    std::string error;
+    ASSERT_TRUE(app::parseScript(script, commands, error)) << error << "\n" << script;
+
+    engine::WallClock::set(1700000000);
+    Probe* replay = freshScene();
+    app::ScriptDriver driver({}, nullptr, nullptr);
+    app::DriverResult result = driver.run(commands);
+    EXPECT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(replay->seen.str(), expected) << script;
+    EXPECT_EQ(d.steps(), endStep);
+    // 260 steps of game time plus 2.5 s away.
+    EXPECT_DOUBLE_EQ(engine::WallClock::now(), 1700000000 + 260 / 60.0 + 2.5);
+    d.reset();
+    engine::WallClock::useRealTime();
+}
+
+TEST(Recorder, WaitsAreWrittenSoThatTheyRoundBack) {
+    for (uint64_t steps : {1ull, 2ull, 7ull, 59ull, 61ull, 1000ull, 123457ull}) {
+        std::vector<app::Command> c;
+        std::string error;
+        ASSERT_TRUE(app::parseScript(app::waitLine(steps), c, error));
+        EXPECT_EQ(app::waitSteps(c[0].value), (long long)steps);
+    }
+}
+
+TEST(Driver, TapIsDownAStepThenUpAStep) {
+    Probe* probe = freshScene();
+    std::vector<app::Command> commands;
+    std::string error;
+    ASSERT_TRUE(app::parseScript("wait 0.05\ntap 10 20\ndrag 1 1 2 2 3 3\nback\n", commands, error));
+    engine::WallClock::set(100);
+    app::ScriptDriver({}, nullptr, nullptr).run(commands);
+    EXPECT_EQ(probe->seen.str(),
+              // steps() counts the steps finished before the handler runs
+              "3 down 10,20\n4 up 10,20\n"
+              "5 down 1,1\n6 move 2,2\n7 move 3,3\n8 up 3,3\n"
+              "9 back\n");
+    EXPECT_DOUBLE_EQ(engine::WallClock::now(), 100 + 10 / 60.0);
+    engine::Director::get().reset();
+    engine::WallClock::useRealTime();
+}
