@@ -1,4 +1,5 @@
 // Lives regeneration against the wall clock, and spending a life.
+#include <ostream>
 #include <string>
 
 #include "game/shell/Timer.h"
@@ -40,6 +41,8 @@ struct RegenCase {
     int bells;
     bool saved;
 };
+
+void PrintTo(const RegenCase& c, std::ostream* os) { *os << c.name; }
 
 const RegenCase kRegenCases[] = {
     {"NineLives179s", 9, 179, true, 9, -179, 0, true},

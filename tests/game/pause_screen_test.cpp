@@ -106,9 +106,10 @@ TEST_F(PauseTest, ResumeRemovesChainGlowsAndResetsTileScale) {
     engine::Sprite* glow = engine::Sprite::create();
     layer->addChild(glow);
     layer->chainGlows.push_back(glow);
+    engine::Weak<engine::Sprite> glowLeft(glow);
     back();
     EXPECT_TRUE(layer->chainGlows.empty());
-    EXPECT_EQ(glow->getParent(), nullptr);
+    EXPECT_FALSE(glowLeft);
     EXPECT_EQ(tile->getScale(), 1.0f);
 }
 

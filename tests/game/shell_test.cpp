@@ -52,17 +52,19 @@ TEST_F(ShellTest, FirstRunWritesDefaultsAndTheFirstSaveEndsIt) {
         EXPECT_FALSE(disk.getBool(key, true)) << key;
     }
 
+    // Memory holds the same values, but for one more game round.
     GameScene* g = game();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->global_GameRounds, 1);
-    EXPECT_EQ(g->global_CurrentLevel, 1);
-    EXPECT_EQ(g->global_Life, 10);
-    EXPECT_EQ(g->global_StartTime, kClockStart);
-    EXPECT_EQ(g->global_TotalCoins, 0);
-    EXPECT_EQ(g->global_GoldBricks, 0);
-    EXPECT_FALSE(g->global_InfiniteLife);
-    EXPECT_FALSE(g->global_DestroyerBonus);
-    EXPECT_EQ(g->global_CountSplashUsed, 0);
+    auto memory = recordDump();
+    for (const auto& [key, value] : kFirstRunInts) {
+        std::string field = "global_" + key;
+        ASSERT_EQ(memory.count(field), 1u) << field;
+        if (key == "GameRounds") EXPECT_EQ(memory[field], "1");
+        else if (key == "StartTime") EXPECT_EQ(g->global_StartTime, kClockStart);
+        else EXPECT_EQ(memory[field], std::to_string(value)) << field;
+    }
+    for (const char* key : kFirstRunBools)
+        EXPECT_EQ(memory["global_" + std::string(key)], "false") << key;
     EXPECT_TRUE(g->soundOn);
     EXPECT_FALSE(g->roundInProgress);
     EXPECT_FALSE(g->useTimerPower || g->useSplashPower || g->useStarPower || g->useSameTilePower);

@@ -101,7 +101,10 @@ static void rLevelUpFx(cairo_t* cr, const Entry& e, int w, int h) {
     }
     double pop = std::sin(std::min(1.0, t * 1.4) * kPi * 0.5);
     glow(cr, cx, cy, R * 0.7, pal::gold.alpha(0.6 * fade));
+    cairo_push_group(cr);
     iconBrick(cr, cx, cy - 6 * pop, 10 + 18 * pop);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, fade);
     TextStyle st;
     st.size = 18;
     st.fill = hex(0xfff4c0, fade);

@@ -244,6 +244,16 @@ std::vector<std::pair<std::string, Screen>> screens() {
     Screen hint = {img("ingame_bg.png", 240, 400), img("blackBGStore.png", 240, 400), img("popup4.png", 240, 400)};
     out.push_back({"round_hint", hint});
 
+    for (int page = 0; page < 2; ++page) {
+        Screen hints = {img("blackBGStore.png", 240, 400)};
+        for (int i = 0; i < 6 && page * 6 + i < 9; ++i) {
+            char n[32];
+            std::snprintf(n, sizeof n, "popup%d.png", page * 6 + i + 1);
+            hints.push_back(img(n, 122 + (i % 2) * 236, 680 - (i / 2) * 250, 0.58));
+        }
+        out.push_back({page ? "hints_b" : "hints_a", hints});
+    }
+
     Screen splash = {img("logo-screen.png", 240, 400)};
     out.push_back({"splash", splash});
     return out;
