@@ -23,6 +23,13 @@ std::set<std::pair<std::string, int>>& missingFonts() {
     return missing;
 }
 
+// Names already logged as missing or unreadable: one line for a bad file,
+// however many sizes ask for it.
+std::set<std::string>& reportedFonts() {
+    static std::set<std::string> reported;
+    return reported;
+}
+
 // The next code point of UTF-8 text; a malformed byte reads as U+FFFD.
 uint32_t nextCodePoint(const std::string& s, size_t& i) {
     unsigned char c = s[i++];
@@ -86,9 +93,10 @@ Font* Font::get(const std::string& name, int size) {
     }
     TTF_Font* ttf = path.empty() || size <= 0 ? nullptr : TTF_OpenFont(path.c_str(), size);
     if (!ttf) {
-        if (path.empty())
+        bool first = reportedFonts().insert(name).second;
+        if (first && path.empty())
             log("asset: missing font '%s'", name.c_str());
-        else
+        else if (first)
             log("asset: cannot open font '%s' at size %d: %s", name.c_str(), size, TTF_GetError());
         missingFonts().insert(key);
         return nullptr;
@@ -174,6 +182,7 @@ RefPtr<Texture> Font::render(const std::vector<std::string>& lines, float width)
 void Font::clearCache() {
     fonts().clear();
     missingFonts().clear();
+    reportedFonts().clear();
 }
 
 }  // namespace engine

@@ -316,10 +316,15 @@ TEST_F(FontTest, RendersCentredWhiteLines) {
     EXPECT_EQ(fit->width, static_cast<int>(std::ceil(font->textWidth("abc"))));
 }
 
-TEST_F(FontTest, MissingFontLogsOnce) {
-    EXPECT_EQ(Font::get("nofont.ttf", 12), nullptr);
-    EXPECT_EQ(Font::get("nofont.ttf", 12), nullptr);
+TEST_F(FontTest, MissingOrBrokenFontLogsOnceForEverySize) {
+    writeText(root_ / "fonts/broken.ttf", std::string("\0\1\0\0 not a font", 16));
+    for (int size : {12, 12, 20}) {
+        EXPECT_EQ(Font::get("nofont.ttf", size), nullptr);
+        EXPECT_EQ(Font::get("fonts/broken.ttf", size), nullptr);
+    }
     EXPECT_EQ(logCount("asset: missing font 'nofont.ttf'"), 1);
+    EXPECT_EQ(logCount("asset: cannot open font 'fonts/broken.ttf' at size 12"), 1);
+    EXPECT_EQ(logs_.size(), 2u);
 }
 
 }  // namespace
