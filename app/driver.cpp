@@ -84,10 +84,14 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
     return false;
 }
 
-DriverResult ScriptDriver::run(const std::vector<Command>& commands) {
-    DriverResult result;
+void ScriptDriver::start() {
     clockBase_ = engine::WallClock::now();
     clockSteps_ = 0;
+}
+
+DriverResult ScriptDriver::run(const std::vector<Command>& commands) {
+    DriverResult result;
+    start();
     for (const Command& c : commands)
         if (!runOne(c, result)) break;
     return result;

@@ -35,6 +35,12 @@ public:
     DriverResult run(const std::vector<Command>& commands);
     bool inBackground() const { return background_; }
 
+    // The same run one command at a time, for drivers that choose each
+    // command as they go (the monkey): start() once, then step() per
+    // command; false once the run is over (quit, the game ended, an error).
+    void start();
+    bool step(const Command& c, DriverResult& result) { return runOne(c, result); }
+
 private:
     // One step; false once the game has ended.
     bool tick();

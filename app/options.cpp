@@ -30,6 +30,10 @@ const char* usageText() {
            "  --headless         run without a window; needs --script\n"
            "  --script FILE      the script a headless run follows\n"
            "  --clock EPOCH      start the wall clock at EPOCH seconds\n"
+           "  --check            with --script: check the game after every command\n"
+           "  --monkey SEED      headless random play from SEED (with --events N,\n"
+           "                     default 10000, and --out DIR for a failure's replay)\n"
+           "  --bot-rounds N     headless: a bot plays N rounds, printing memory use\n"
            "\n"
            "Keys: Escape or Backspace = back, F11 = fullscreen, F12 = screenshot.\n"
            "The links the game opens can be set in links.conf in the data\n"
@@ -45,6 +49,16 @@ bool parseEpoch(const std::string& s, double& out) {
     double v = std::strtod(s.c_str(), &end);
     if (*end != '\0' || errno == ERANGE || !std::isfinite(v) || v < 0) return false;
     out = v;
+    return true;
+}
+
+bool parseCount(const std::string& s, long long& out) {
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v > (1ULL << 62)) return false;
+    out = static_cast<long long>(v);
     return true;
 }
 
@@ -104,6 +118,30 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
                 ok = false;
             }
             o.hasClock = ok;
+        } else if (a == "--check") {
+            ok = noValue(o.check);
+        } else if (a == "--out") {
+            ok = needValue(o.out);
+        } else if (a == "--monkey" || a == "--events" || a == "--bot-rounds") {
+            std::string v;
+            long long n = 0;
+            ok = needValue(v);
+            if (ok && !parseCount(v, n)) {
+                error = a + " needs a whole number, not '" + v + "'";
+                ok = false;
+            }
+            if (a == "--monkey") {
+                o.monkey = ok;
+                o.monkeySeed = static_cast<unsigned long long>(n);
+            } else if (a == "--events") {
+                o.events = n;
+            } else {
+                o.botRounds = n;
+                if (ok && n < 1) {
+                    error = "--bot-rounds needs at least 1";
+                    ok = false;
+                }
+            }
         } else {
             error = "unknown option '" + std::string(argv[i]) + "'";
             ok = false;
@@ -111,8 +149,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         if (!ok) return false;
     }
     if (o.help || o.version) return true;
-    if (o.headless && o.script.empty()) {
-        error = "--headless needs --script FILE";
+    int modes = !o.script.empty() + o.monkey + (o.botRounds > 0);
+    if (o.headless && modes != 1) {
+        error = modes ? "--script, --monkey and --bot-rounds do not go together"
+                      : "--headless needs --script FILE";
+        return false;
+    }
+    if (!o.headless && (o.monkey || o.botRounds > 0)) {
+        error = std::string(o.monkey ? "--monkey" : "--bot-rounds") + " needs --headless";
+        return false;
+    }
+    if (o.check && o.script.empty()) {
+        error = "--check needs --script FILE";
         return false;
     }
     if (!o.headless && !o.script.empty()) {

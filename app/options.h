@@ -1,6 +1,7 @@
 // The command line of gloamhollow and the places it works in: the data
 // directory (save data, log, analytics) and the asset pack.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -14,6 +15,12 @@ struct Options {
     std::string record;      // --record FILE
     bool hasClock = false;
     double clock = 0;        // --clock EPOCH, seconds since the Unix epoch
+    bool check = false;      // --check: the monkey's checks after every script command
+    bool monkey = false;     // --monkey SEED: random play (app/monkey.h)
+    unsigned long long monkeySeed = 0;
+    long long events = 10000;  // --events N of the monkey
+    std::string out;         // --out DIR: where a monkey failure goes ("" = the data dir)
+    long long botRounds = 0; // --bot-rounds N: the soak bot (app/bot.h)
 };
 
 // False with `error` set for an unknown flag, a missing or bad value, or

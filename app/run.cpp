@@ -8,7 +8,9 @@
 #include <memory>
 #include <sstream>
 #include "app/driver.h"
+#include "app/bot.h"
 #include "app/host.h"
+#include "app/monkey.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/window.h"
@@ -40,6 +42,13 @@ bool readFile(const std::string& path, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+std::string makeTemporaryDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gloamhollow-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
 }
 
 bool hasDisplay() {
@@ -74,6 +83,7 @@ int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    if (o.check) return runCheckedScript(o, commands);
     auto audio = std::make_unique<engine::RecordingAudio>();
     const engine::RecordingAudio* recorded = audio.get();
     engine::Director::get().setAudio(std::move(audio));
@@ -144,6 +154,9 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    // Random play and the soak bot never touch the player's own save.
+    bool bot = o.monkey || o.botRounds > 0;
+    if (bot && o.dataDir.empty()) dataDir = makeTemporaryDir();
     if (!makeDirectories(dataDir)) {
         std::fprintf(stderr, "gloamhollow: cannot create the data directory %s\n", dataDir.c_str());
         return 1;
@@ -169,7 +182,9 @@ int runProgram(int argc, char** argv) {
     int code;
     {
         AppDelegate game;
-        code = o.headless ? runHeadless(o, dataDir, game) : runWindowed(o, dataDir, game);
+        if (o.monkey) code = runMonkey(o, dataDir);
+        else if (o.botRounds > 0) code = runBot(o);
+        else code = o.headless ? runHeadless(o, dataDir, game) : runWindowed(o, dataDir, game);
     }
     engine::Director::get().store().sync();
     engine::releaseScreenshotRenderer();

@@ -230,6 +230,7 @@ bool SettingsStore::has(const std::string& key) const {
 }
 
 void SettingsStore::flush() {
+    if (flushObserver_) flushObserver_(values_);
     if (path_.empty()) return;
     std::string data = serialize(values_);
     std::unique_lock<std::mutex> lock(mutex_);

@@ -21,6 +21,7 @@
 // or close.
 #pragma once
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,8 @@ namespace engine {
 
 class SettingsStore {
 public:
+    using Values = std::map<std::string, std::string>;  // key -> "i:5" / "b:1"
+
     // In memory only: flush keeps nothing.
     SettingsStore();
     // Backed by `path`; loads it now.
@@ -46,6 +49,11 @@ public:
     void flush();
     // Waits until everything flushed so far is on disk.
     void sync();
+    // Called at the start of every flush, on the caller's thread, with the
+    // values about to be written (for checkers that watch the saves).
+    void setFlushObserver(std::function<void(const Values&)> observer) {
+        flushObserver_ = std::move(observer);
+    }
     // Waits for the writer and stops it; later flushes write synchronously.
     void close();
     const std::string& path() const { return path_; }
@@ -54,7 +62,6 @@ public:
 
     // The file format, exposed for tests and fuzzing: parse returns false on
     // anything but a complete, well-formed file.
-    using Values = std::map<std::string, std::string>;  // key -> "i:5" / "b:1"
     static std::string serialize(const Values& values);
     static bool parse(const std::string& text, Values& out);
     // PATH.tmp, fsync, rename over PATH, fsync the directory. False (errno
@@ -73,6 +80,7 @@ private:
     std::string writeError_;
     bool pending_ = false, busy_ = false, quit_ = false, closed_ = false;
     std::thread writer_;
+    std::function<void(const Values&)> flushObserver_;
 };
 
 }  // namespace engine
