@@ -74,14 +74,16 @@ static void rPlate(cairo_t* cr, const Entry& e, int w, int h) {
     fillVertical(cr, 2, h - 2, hex(0x2a1746, 0.92), hex(0x120a24, 0.92), true);
     strokeCol(cr, hex(0xb58ae0), 1.6);
     iconNamed(cr, e.get("icon", "coin"), h / 2.0, h / 2.0, h * 0.36);
-    double px = w - h / 2.0;
-    cairo_arc(cr, px, h / 2.0, h * 0.33, 0, 2 * kPi);
-    fillVertical(cr, h * 0.17, h * 0.83, hex(0x9af5b8), hex(0x2a9a52), true);
+    // The counts are centred a little right of the plate's middle: a small
+    // bubble pushed to the end keeps four digits (or "x 10") clear of it.
+    double px = w - h * 0.38, pr = h * 0.29;
+    cairo_arc(cr, px, h / 2.0, pr, 0, 2 * kPi);
+    fillVertical(cr, h / 2.0 - pr, h / 2.0 + pr, hex(0x9af5b8), hex(0x2a9a52), true);
     strokeCol(cr, hex(0x0d3a1e), 1.2);
     cairo_save(cr);
     cairo_translate(cr, px, h / 2.0);
-    cairo_rectangle(cr, -h * 0.19, -h * 0.05, h * 0.38, h * 0.1);
-    cairo_rectangle(cr, -h * 0.05, -h * 0.19, h * 0.1, h * 0.38);
+    cairo_rectangle(cr, -pr * 0.58, -h * 0.045, pr * 1.16, h * 0.09);
+    cairo_rectangle(cr, -h * 0.045, -pr * 0.58, h * 0.09, pr * 1.16);
     setCol(cr, hex(0xffffff));
     cairo_fill(cr);
     cairo_restore(cr);
@@ -214,10 +216,13 @@ static void rStamp(cairo_t* cr, const Entry& e, int w, int h) {
     cairo_restore(cr);
 }
 
-// Life meter: the ground of the next-life countdown, or the full mark: params full=1
+// Life meter: the ground of the next-life countdown, or the full mark: params full=1,
+// left=N (transparent points on the left: the countdown's digits sit right
+// of the image's centre)
 static void rMeter(cairo_t* cr, const Entry& e, int w, int h) {
     bool full = e.num("full", 0) != 0;
-    roundRect(cr, 1, 1, w - 2, h - 2, h / 2.0 - 1);
+    double left = e.num("left", 0);
+    roundRect(cr, 1 + left, 1, w - 2 - left, h - 2, h / 2.0 - 1);
     if (full) {
         fillVertical(cr, 0, h, hex(0xff8aa8), hex(0xc0203e), true);
         strokeCol(cr, hex(0x5a0010), 1.6);
