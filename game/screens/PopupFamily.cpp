@@ -66,9 +66,12 @@ void addLifeBackdrop(engine::Layer* host, int firstTag, const char* message) {
     engine::Vec2 c = centre();
     addSprite(host, engine::Sprite::create("blackBGStore.png"), c.x, c.y, 100, firstTag);
     addSprite(host, engine::Sprite::create("shop_bg.png"), c.x, c.y, 100, firstTag + 1);
-    engine::Label* text = engine::Label::create(message, kFont, 25, engine::Size(200, 200));
+    // The message hangs from the top of its 200 x 200 box: centred in it, the
+    // fifth line of the low-lives text ran under the store button.
+    engine::Label* text = engine::Label::create(message, kFont, 25, engine::Size(200, 0));
     text->setColor(kWhite);
-    text->setPosition(c.x, c.y + 10);
+    text->setAnchorPoint({0.5f, 1.0f});
+    text->setPosition(c.x, c.y + 10 + 100);
     host->addChild(text, 101, firstTag + 2);
 }
 
