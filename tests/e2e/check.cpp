@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "engine/render/render.h"
+#include "engine/store/store.h"
 #include "json.h"
 
 namespace fs = std::filesystem;
@@ -306,7 +307,7 @@ int main(int argc, char** argv) {
     fs::create_directories(c.data);
 
     std::vector<std::pair<int, std::string>> expects;
-    std::vector<std::string> flags;
+    std::vector<std::string> flags, seeds;
     std::istringstream lines(readFile(script));
     std::string line;
     for (int n = 1; std::getline(lines, line); ++n) {
@@ -315,6 +316,28 @@ int main(int argc, char** argv) {
             expects.emplace_back(n, line.substr(line.find("expect") + 7));
         else if (w.size() >= 2 && w[0] == "#" && w[1] == "flags")
             flags.insert(flags.end(), w.begin() + 2, w.end());
+        else if (w.size() >= 2 && w[0] == "#" && w[1] == "record")
+            seeds.insert(seeds.end(), w.begin() + 2, w.end());
+    }
+    // A record saved before the run, for screens a fresh player cannot reach
+    // quickly (power-ups unlocked, a level almost cleared).
+    if (!seeds.empty()) {
+        engine::SettingsStore store((c.data / "settings.dat").string());
+        for (const std::string& s : seeds) {
+            size_t eq = s.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "%s: bad record entry '%s' (KEY=VALUE)\n",
+                             script.filename().c_str(), s.c_str());
+                return 2;
+            }
+            std::string key = s.substr(0, eq), value = s.substr(eq + 1);
+            if (value == "true" || value == "false")
+                store.setBool(key, value == "true");
+            else
+                store.setInt(key, std::atoi(value.c_str()));
+        }
+        store.flush();
+        store.close();
     }
     bool expectsExit = false;
     for (auto& e : expects) expectsExit |= words(e.second).at(0) == "exit";
