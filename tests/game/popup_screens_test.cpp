@@ -1,5 +1,8 @@
 // The life and power-up popups, here on the main menu (the pause and results
-// variants are tested with their screens).
+// variants are tested with their screens; what sets the three apart is at the
+// end).
+#include <functional>
+
 #include "game/screens/InappPurchaseLayer.h"
 #include "game/screens/SettingLayer.h"
 #include "game/screens/m9Animation.h"
@@ -151,5 +154,94 @@ TEST_F(PopupTest, StoreButtonOfALifePopupOpensTheStoreOnTheMenu) {
     EXPECT_EQ(hostCallsTo("CallFlurryLog", "Life Clicked"), 1);
     EXPECT_TRUE(tagged(menu(), 300, 304).empty());
 }
+
+// ---- The three members of the family ----
+
+struct MemberCase {
+    const char* name;
+    enum Host { Menu, Results, Pause } host;
+    float coinIconX;
+    int frames3;
+    float delay3;
+    int frames4;
+    float delay4;
+};
+
+class PopupMemberTest : public PopupTest, public ::testing::WithParamInterface<MemberCase> {
+protected:
+    // The power-up popup of the case's screen, all four power-ups unlocked.
+    engine::Node* openOn(MemberCase::Host host) {
+        seed(10, {{"TotalCoins", 5000}}, {{"TimerBonus", true}, {"StarBonus", true},
+                                          {"SplashBonus", true}, {"DestroyerBonus", true}});
+        launchToMenu();
+        if (host == MemberCase::Menu) {
+            pressPlay();
+            return menu();
+        }
+        if (host == MemberCase::Results) {
+            round()->roundMatchCount = 0;
+            GameOverLayer* r = GameOverLayer::create(0);
+            game()->addChild(r, 10);
+            for (int i = 0; i < 60 && !r->buttonsEnabled; ++i) step();
+            tap(346, 197);
+            return r;
+        }
+        pressPlay();
+        tap(kPopupPlayX, kPowerPlayY);
+        EXPECT_TRUE(waitForPlay());
+        wait(2);
+        tap(433, 690);
+        tap(357, 188);
+        return pause();
+    }
+
+    // How long the power-up's animation lives, and the last frame it shows.
+    static std::pair<double, std::string> lifetime(engine::Node* host, const std::string& prefix,
+                                                   const std::function<void()>& step) {
+        std::string last;
+        for (int i = 0; i < 600; ++i) {
+            m9Animation* a = nullptr;
+            for (engine::Node* child : host->getChildren())
+                if (auto* m = dynamic_cast<m9Animation*>(child);
+                    m && m->animSprite && m->animSprite->frameName().rfind(prefix, 0) == 0)
+                    a = m;
+            if (!a) return {i / 60.0, last};
+            last = a->animSprite->frameName();
+            step();
+        }
+        return {-1, last};
+    }
+};
+
+TEST_P(PopupMemberTest, CoinsLineAndAnimationsFollowTheScreen) {
+    const MemberCase& c = GetParam();
+    engine::Node* host = openOn(c.host);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->getChildByTag(204), nullptr) << "no power-up popup";
+    std::vector<engine::Node*> icon = withFrame(host, "starPlus.png");
+    ASSERT_EQ(icon.size(), 1u);
+    EXPECT_FLOAT_EQ(icon[0]->getPosition().x, c.coinIconX);
+
+    struct Power {
+        int n;
+        const char* prefix;
+        int frames;
+        float delay;
+    } powers[] = {{3, "star300", c.frames3, c.delay3}, {4, "star400", c.frames4, c.delay4}};
+    for (const Power& p : powers) {
+        SCOPED_TRACE(p.prefix);
+        tap(kUseX, kUseY[p.n - 1]);
+        auto [seconds, last] = lifetime(host, p.prefix, [this] { step(); });
+        EXPECT_EQ(last, m9Animation::frameName(p.prefix, p.frames));
+        EXPECT_NEAR(seconds, p.frames * p.delay, 2.5 / 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PopupMemberTest,
+    ::testing::Values(MemberCase{"menu", MemberCase::Menu, 247, 26, 0.08f, 30, 0.08f},
+                      MemberCase{"results", MemberCase::Results, 247, 26, 0.07f, 29, 0.09f},
+                      MemberCase{"pause", MemberCase::Pause, 246, 26, 0.08f, 30, 0.08f}),
+    [](const ::testing::TestParamInfo<MemberCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SettleCase{"above100NotCleared", 150, 10000, 25, 150, 10025, 0}),
     [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ResultsTest, ThresholdsFollowTheLevelTableAndStopAtItsEnds) {
+    GameOverLayer* r = openResults(0, 0);
+    struct {
+        int level, stars;
+    } cases[] = {{1, 150},   {2, 250},   {10, 1250},  {11, 1250},  {12, 1250},  {13, 1875},
+                 {15, 1875}, {16, 1900}, {19, 1900},  {20, 2200},  {22, 2200},  {23, 2500},
+                 {32, 2500}, {33, 3500}, {40, 3500},  {41, 3625},  {100, 11000}, {101, 11000},
+                 {5000, 11000}, {0, 150}, {-3, 150}};
+    for (auto c : cases) EXPECT_EQ(r->thresholdFor(c.level), c.stars) << "level " << c.level;
+}
+
 TEST_F(ResultsTest, HighScoreOnlyWhenBeaten) {
     for (int score : {5000, 2000}) {
         SCOPED_TRACE(score);
