@@ -236,7 +236,7 @@ static void rBgResults(cairo_t* cr, const Entry& e, int w, int h) {
     cap.outlineWidth = 0;
     textCentred(cr, "LEVEL PROGRESS", 249.75, row(485), cap);
     textCentred(cr, "YOUR SCORE", 229.77, row(410), cap);
-    iconCoin(cr, 165, row(279), 13);
+    iconCoin(cr, 160, row(279), 13);  // clear of a three-digit star count
     iconBrick(cr, 270, row(279), 13);
     TextStyle lbl = cap;
     lbl.size = 11;
