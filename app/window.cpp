@@ -79,6 +79,7 @@ private:
     engine::DrawList shown_;                  // what the window shows now
     std::vector<uint32_t> shownVersions_;
     int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
+    bool exposed_ = true;                     // the next draw is a full one
 };
 
 Window::~Window() {
@@ -185,7 +186,11 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
 void Window::handleWindow(const SDL_WindowEvent& w) {
     switch (w.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: shown_.clear(); shownVersions_.clear(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        shown_.clear();
+        shownVersions_.clear();
+        exposed_ = true;
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
     case SDL_WINDOWEVENT_RESTORED:
@@ -283,7 +288,14 @@ void Window::frame(double realSeconds) {
     engine::DrawList list;
     d.draw(list);
     if (sameAsShown(list)) return;
-    renderer_->draw(list, d.winSize());
+    // A renderer that keeps its pixels redraws only what changed, except for
+    // the full redraw once a second and after a resize or an expose.
+    if (!renderer_->keepsPixels() || framesSinceDraw_ < 0) {
+        renderer_->draw(list, d.winSize());
+    } else if (!renderer_->drawChanges(list, d.winSize())) {
+        return;
+    }
+    framesSinceDraw_ = 0;
     renderer_->present();
 }
 
@@ -304,14 +316,16 @@ bool Window::sameAsShown(const engine::DrawList& list) {
     std::vector<uint32_t> versions;
     versions.reserve(list.size());
     for (const engine::DrawQuad& q : list) versions.push_back(q.texture ? q.texture->version : 0);
-    bool same = ++framesSinceDraw_ < 60 && w == shownW_ && h == shownH_ &&
-                versions == shownVersions_ && sameQuads(list, shown_);
+    bool stale = ++framesSinceDraw_ >= 60 || w != shownW_ || h != shownH_;
+    bool same = !stale && versions == shownVersions_ && sameQuads(list, shown_);
     if (same) return true;
     shown_ = list;
     shownVersions_ = std::move(versions);
     shownW_ = w;
     shownH_ = h;
-    framesSinceDraw_ = 0;
+    // Negative: the next draw must be a full one.
+    if (stale || exposed_) framesSinceDraw_ = -1;
+    exposed_ = false;
     return false;
 }
 

@@ -4,9 +4,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <unistd.h>
 
 namespace engine {
 
@@ -17,6 +20,116 @@ namespace {
 constexpr uint64_t kEvictAfterFrames = 600;
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+// The two triangles of a quad, split along the diagonal from its top-left
+// to its bottom-right corner. Either split draws the same pixels, but SDL's
+// software renderer blits an axis-aligned quad as a rectangle only when it
+// is split this way; otherwise it rasterises triangles, many times slower.
+std::array<int, 6> quadIndices(const SDL_Vertex* v) {
+    auto sum = [&](int i) { return v[i].position.x + v[i].position.y; };
+    float d02 = std::abs(sum(0) - sum(2)), d13 = std::abs(sum(1) - sum(3));
+    if (d13 > d02) return {0, 1, 3, 1, 2, 3};
+    return {0, 1, 2, 0, 2, 3};
+}
+
+// A quad can show: it is opaque, or some corner has opacity.
+bool canShow(const DrawQuad& q) {
+    return !q.blend || q.v[0].a || q.v[1].a || q.v[2].a || q.v[3].a;
+}
+
+// An opaque, axis-aligned quad that covers the whole design area: nothing
+// drawn before it shows.
+bool coversDesign(const DrawQuad& q, Size design) {
+    if (q.blend || !q.texture) return false;
+    float x0 = q.v[0].x, x1 = q.v[0].x, y0 = q.v[0].y, y1 = q.v[0].y;
+    for (const DrawVertex& v : q.v) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    for (const DrawVertex& v : q.v)
+        if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1)) return false;
+    return x0 <= 0 && y0 <= 0 && x1 >= design.width && y1 >= design.height;
+}
+
+// The first quad that can show: the last one covering the design area.
+size_t firstShown(const DrawList& list, Size design) {
+    for (size_t i = list.size(); i-- > 0;)
+        if (coversDesign(list[i], design)) return i;
+    return 0;
+}
+
+std::pair<uint64_t, uint32_t> keyOf(const DrawQuad& q) {
+    return q.texture ? std::make_pair(q.texture->id, q.texture->version) : std::make_pair(uint64_t(0), 0u);
+}
+
+// A quad's bounding box in view pixels, rounded outwards with a pixel to
+// spare for linear filtering.
+SDL_Rect viewBounds(const DrawQuad& q, const Letterbox& box) {
+    Vec2 p = box.designToView({q.v[0].x, q.v[0].y});
+    float x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
+    for (const DrawVertex& v : q.v) {
+        p = box.designToView({v.x, v.y});
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
+    return {ix, iy, int(std::ceil(x1)) + 1 - ix, int(std::ceil(y1)) + 1 - iy};
+}
+
+// An axis-aligned quad drawn at another size than its texels: SDL's
+// software renderer stretches it, and a stretch cut by the clip rectangle
+// lands up to a texel off, so such a quad is redrawn whole or not at all.
+bool stretched(const DrawQuad& q, const Letterbox& box) {
+    if (!q.texture) return false;
+    Vec2 a = box.designToView({q.v[0].x, q.v[0].y}), c = box.designToView({q.v[2].x, q.v[2].y});
+    Vec2 b = box.designToView({q.v[1].x, q.v[1].y}), d = box.designToView({q.v[3].x, q.v[3].y});
+    bool aligned = (a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x) ||
+                   (a.x == b.x && c.x == d.x && a.y == d.y && b.y == c.y);
+    if (!aligned) return false;   // rasterised as triangles, exact under a clip
+    float texW = std::abs(q.v[2].u - q.v[0].u) * float(q.texture->width);
+    float texH = std::abs(q.v[2].v - q.v[0].v) * float(q.texture->height);
+    float viewW = std::abs(c.x - a.x), viewH = std::abs(c.y - a.y);
+    if (a.x == b.x) std::swap(viewW, viewH);   // a frame stored turned
+    return std::abs(texW - viewW) > 0.01f || std::abs(texH - viewH) > 0.01f;
+}
+
+bool touches(const SDL_Rect& a, const SDL_Rect& b, int slack) {
+    return a.x - slack < b.x + b.w && b.x - slack < a.x + a.w && a.y - slack < b.y + b.h &&
+           b.y - slack < a.y + a.h;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+
+// Changed areas, merged where they touch; past a few, one box around all.
+struct Damage {
+    std::vector<SDL_Rect> rects;
+    void add(SDL_Rect r) {
+        for (size_t i = 0; i < rects.size();) {
+            if (touches(rects[i], r, 8)) {
+                r = unite(r, rects[i]);
+                rects.erase(rects.begin() + long(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        rects.push_back(r);
+        if (rects.size() > 8) {
+            SDL_Rect all = rects[0];
+            for (const SDL_Rect& x : rects) all = unite(all, x);
+            rects = {all};
+        }
+    }
+    long area() const {
+        long a = 0;
+        for (const SDL_Rect& r : rects) a += long(r.w) * r.h;
+        return a;
+    }
+};
 
 }  // namespace
 
@@ -108,11 +221,51 @@ bool initOffscreenVideo() {
     return false;
 }
 
+// A GPU the OpenGL driver could use: a DRM render or card node, or the
+// proprietary driver's device. Without one Mesa rasterises in software, and
+// just loading it costs some 50 MB.
+static bool hasGPUDevice() {
+    for (const char* path : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (access(path, F_OK) == 0) return true;
+    return false;
+}
+
+// The name of the OpenGL renderer behind an SDL renderer when it is a
+// software rasteriser, else "".
+static std::string softwareRasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return "";
+    std::string text(reinterpret_cast<const char*>(name)), lower = text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(soft) != std::string::npos) return text;
+    return "";
+}
+
 std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync) {
     std::unique_ptr<Renderer> r(new Renderer);
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    bool software = !chosen && !hasGPUDevice();
+    if (software) {
+        log("render: no GPU device: using the software renderer");
+    } else {
+        r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+        std::string gl = r->renderer_ && !chosen ? softwareRasteriser(r->renderer_) : "";
+        if (!gl.empty()) {
+            log("render: OpenGL is %s, a software rasteriser: using the software renderer", gl.c_str());
+            SDL_DestroyRenderer(r->renderer_);
+            r->renderer_ = nullptr;
+            software = true;
+        }
+    }
+    // Else SDL would show the window's pixels through OpenGL after all.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r->renderer_) {
         log("render: cannot create a renderer: %s", SDL_GetError());
@@ -120,6 +273,7 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r->renderer_, &info) == 0) r->backend_ = info.name;
+    r->keepsPixels_ = r->backend_ == "software";
     return r;
 }
 
@@ -157,13 +311,15 @@ std::unique_ptr<Renderer> Renderer::offscreenGL(int width, int height) {
 std::unique_ptr<Renderer> Renderer::software(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer);
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // The pixel layout of a window on X11, so offscreen blits cost the same.
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (r->surface_) r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
     if (!r->renderer_) {
         log("render: cannot create a software renderer: %s", SDL_GetError());
         return nullptr;
     }
     r->backend_ = "software";
+    r->keepsPixels_ = true;
     return r;
 }
 
@@ -250,6 +406,41 @@ void Renderer::flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>
     indices.clear();
 }
 
+void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& area) {
+    SDL_RenderSetClipRect(renderer_, &area);
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    verts.reserve(list.size() * 4);
+    indices.reserve(list.size() * 6);
+    const Texture* current = nullptr;
+    bool currentBlend = true;
+    for (size_t k = first; k < list.size(); ++k) {
+        const DrawQuad& q = list[k];
+        if (!canShow(q)) continue;
+        SDL_Rect bounds = viewBounds(q, box_);
+        if (!SDL_HasIntersection(&bounds, &area)) continue;
+        if (!verts.empty() && (q.texture != current || q.blend != currentBlend))
+            flush(current, currentBlend, verts, indices);
+        current = q.texture;
+        currentBlend = q.blend;
+        int base = int(verts.size());
+        for (const DrawVertex& v : q.v) {
+            Vec2 p = box_.designToView({v.x, v.y});
+            verts.push_back({{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
+        }
+        for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
+    }
+    flush(current, currentBlend, verts, indices);
+}
+
+void Renderer::remember(const DrawList& list) {
+    drawn_ = list;
+    drawnKeys_.clear();
+    for (const DrawQuad& q : list) drawnKeys_.push_back(keyOf(q));
+    drawnW_ = width();
+    drawnH_ = height();
+}
+
 void Renderer::draw(const DrawList& list, Size design) {
     ++frame_;
     batches_ = 0;
@@ -261,29 +452,107 @@ void Renderer::draw(const DrawList& list, Size design) {
     SDL_Rect clip{int(std::lround(box_.x)), int(std::lround(box_.y)),
                   int(std::lround(design.width * box_.scale)),
                   int(std::lround(design.height * box_.scale))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
-    verts.reserve(list.size() * 4);
-    indices.reserve(list.size() * 6);
-    const Texture* current = nullptr;
-    bool currentBlend = true;
-    for (const DrawQuad& q : list) {
-        if (!verts.empty() && (q.texture != current || q.blend != currentBlend))
-            flush(current, currentBlend, verts, indices);
-        current = q.texture;
-        currentBlend = q.blend;
-        int base = int(verts.size());
-        for (const DrawVertex& v : q.v) {
-            Vec2 p = box_.designToView({v.x, v.y});
-            verts.push_back({{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
-        }
-        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
-    }
-    flush(current, currentBlend, verts, indices);
+    drawQuads(list, firstShown(list, design), clip);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (keepsPixels_) {
+        remember(list);
+        drawnDesign_ = design;
+    }
     if (frame_ % 120 == 0) evictUnused();
+}
+
+bool Renderer::drawChanges(const DrawList& list, Size design) {
+    if (!keepsPixels_ || width() != drawnW_ || height() != drawnH_ ||
+        design.width != drawnDesign_.width || design.height != drawnDesign_.height) {
+        draw(list, design);
+        return true;
+    }
+    // Walk both lists together; a quad missing from one side within a few
+    // places counts as added or removed, else as replaced.
+    // Textures by id: a freed one's address may come back for another.
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    keys.reserve(list.size());
+    for (const DrawQuad& q : list) keys.push_back(keyOf(q));
+    auto same = [&](size_t i, size_t j) {
+        const DrawQuad &a = drawn_[i], &b = list[j];
+        return drawnKeys_[i] == keys[j] && a.blend == b.blend &&
+               std::memcmp(a.v, b.v, sizeof a.v) == 0;
+    };
+    Damage damage;
+    auto mark = [&](const DrawQuad& q) {
+        if (canShow(q)) damage.add(viewBounds(q, box_));
+    };
+    constexpr size_t kLook = 8;
+    size_t i = 0, j = 0, n = drawn_.size(), m = list.size();
+    while (i < n || j < m) {
+        if (i < n && j < m && same(i, j)) {
+            ++i, ++j;
+            continue;
+        }
+        size_t k = 1;
+        while (i < n && k <= kLook && j + k < m && !same(i, j + k)) ++k;
+        if (i < n && k <= kLook && j + k < m) {
+            for (; k > 0; --k) mark(list[j++]);
+            continue;
+        }
+        k = 1;
+        while (j < m && k <= kLook && i + k < n && !same(i + k, j)) ++k;
+        if (j < m && k <= kLook && i + k < n) {
+            for (; k > 0; --k) mark(drawn_[i++]);
+            continue;
+        }
+        if (i < n) mark(drawn_[i++]);
+        if (j < m) mark(list[j++]);
+    }
+    if (damage.rects.empty()) {
+        // A texture of an unchanged quad may be new: keep the list current.
+        remember(list);
+        return false;
+    }
+    SDL_Rect clip{int(std::lround(box_.x)), int(std::lround(box_.y)),
+                  int(std::lround(design.width * box_.scale)),
+                  int(std::lround(design.height * box_.scale))};
+    if (damage.area() * 10 > long(clip.w) * clip.h * 6) {
+        draw(list, design);
+        return true;
+    }
+    size_t first = firstShown(list, design);
+    // Grow each area over the stretched quads its edge would cut.
+    Damage grown;
+    for (SDL_Rect r : damage.rects) {
+        for (bool more = true; more;) {
+            more = false;
+            for (size_t k = first; k < list.size(); ++k) {
+                const DrawQuad& q = list[k];
+                if (!canShow(q) || !stretched(q, box_)) continue;
+                SDL_Rect b = viewBounds(q, box_), cut;
+                if (!SDL_IntersectRect(&b, &r, &cut) || (cut.w == b.w && cut.h == b.h)) continue;
+                r = unite(r, b);
+                more = true;
+            }
+        }
+        grown.add(r);
+    }
+    if (grown.area() * 10 > long(clip.w) * clip.h * 6) {
+        draw(list, design);
+        return true;
+    }
+    ++frame_;
+    batches_ = 0;
+    for (const SDL_Rect& r : grown.rects) {
+        SDL_Rect area;
+        if (!SDL_IntersectRect(&r, &clip, &area)) continue;
+        // Clearing ignores the clip rectangle: fill the area instead.
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &area);
+        drawQuads(list, first, area);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    remember(list);
+    if (frame_ % 120 == 0) evictUnused();
+    return true;
 }
 
 void Renderer::present() {

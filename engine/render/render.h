@@ -31,6 +31,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -61,6 +62,11 @@ bool loadPNG(const std::string& path, Image& out);
 class Renderer {
 public:
     // Draws into a window; vsync when asked and available. Null on failure.
+    // Without a GPU device, or where the OpenGL found is a software
+    // rasteriser (Mesa's llvmpipe), SDL's software renderer instead: it blits
+    // rectangles several times cheaper, keeps its pixels so a window can
+    // redraw only what changed, and does not load Mesa (some 50 MB).
+    // SDL_RENDER_DRIVER, when set, decides.
     static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync);
     // An offscreen target of width x height pixels. Null on failure.
     static std::unique_ptr<Renderer> offscreen(int width, int height);
@@ -69,7 +75,19 @@ public:
     ~Renderer();
 
     // Clears to black and draws the list letterboxed into the output.
+    // Quads that cannot show (blended at opacity 0, outside the output, or
+    // under a later opaque quad that covers the whole design area) are
+    // skipped.
     void draw(const DrawList& list, Size design);
+    // Draws only where the list differs from the one drawn last (by either
+    // call), on an output that keeps its pixels between frames (see
+    // keepsPixels()); otherwise, or when most of it changed, like draw().
+    // False when nothing changed, so there is nothing new to present.
+    bool drawChanges(const DrawList& list, Size design);
+    // The output still holds the last frame when the next one starts: true
+    // for the software renderer, false for OpenGL, whose back buffer is
+    // undefined after a present.
+    bool keepsPixels() const { return keepsPixels_; }
     void present();
     bool readPixels(Image& out);
 
@@ -91,6 +109,9 @@ private:
     static std::unique_ptr<Renderer> offscreenGL(int width, int height);
     void flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
                std::vector<int>& indices);
+    // Draws the quads of `list` that touch `area` (view pixels), clipped to it.
+    void drawQuads(const DrawList& list, size_t first, const SDL_Rect& area);
+    void remember(const DrawList& list);
     void evictUnused();
 
     struct Cached {
@@ -108,6 +129,12 @@ private:
     std::map<uint64_t, Cached> cache_;
     uint64_t frame_ = 0, uploads_ = 0;
     int batches_ = 0;
+    bool keepsPixels_ = false;
+    // The last list drawn and its textures' versions, for drawChanges().
+    DrawList drawn_;
+    std::vector<std::pair<uint64_t, uint32_t>> drawnKeys_;   // texture id, version
+    int drawnW_ = 0, drawnH_ = 0;
+    Size drawnDesign_;
 };
 
 // Prepares SDL for offscreen work: the "offscreen" video driver, else

@@ -131,6 +131,48 @@ TEST_P(RenderTest, VertexTintAndOpacityModulate) {
     expectRGB(img, 50, 150, 255, 128, 128, 4);
 }
 
+TEST_P(RenderTest, QuadsThatCannotShowAreSkippedWithoutChangingThePicture) {
+    auto red = solid(2, 2, 255, 0, 0, 255), blue = solid(2, 2, 0, 0, 255, 255);
+    auto cover = solid(2, 2, 20, 40, 60, 255);
+    // Under the covering opaque quad, at opacity 0, or off the output.
+    DrawList list = {quad(red.get(), 0, 0, 100, 200, false), quad(cover.get(), 0, 0, 100, 200, false),
+                     quad(red.get(), 10, 10, 50, 50, true, 0), quad(red.get(), 300, 10, 350, 50),
+                     quad(blue.get(), 60, 60, 90, 90)};
+    renderer_->draw(list, {100, 200});
+    EXPECT_EQ(renderer_->batches(), 2);
+    Image img;
+    ASSERT_TRUE(renderer_->readPixels(img));
+    expectRGB(img, 5, 195, 20, 40, 60);
+    expectRGB(img, 30, 170, 20, 40, 60);
+    expectRGB(img, 75, 125, 0, 0, 255);
+}
+
+// Redrawing only what changed gives the picture a full redraw gives.
+TEST(RenderChanges, PartialRedrawMatchesAFullOne) {
+    // The background at its own size; the other quads stretched.
+    auto bg = solid(100, 200, 30, 30, 90, 255), a = solid(2, 2, 250, 120, 0, 200),
+         b = solid(2, 2, 0, 220, 100, 255);
+    auto partial = engine::Renderer::software(100, 200), full = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(partial && full);
+    ASSERT_TRUE(partial->keepsPixels());
+    DrawList before = {quad(bg.get(), 0, 0, 100, 200, false), quad(a.get(), 10, 10, 40, 40),
+                       quad(b.get(), 50, 150, 70, 170), quad(a.get(), 60, 20, 90, 50)};
+    partial->draw(before, {100, 200});
+    EXPECT_FALSE(partial->drawChanges(before, {100, 200}));
+    // One quad moves by a fraction of a pixel, one goes, one comes, a texture changes.
+    // The last quad crosses the edge of the changed area.
+    DrawList after = {before[0], quad(a.get(), 12.5f, 11, 42.5f, 41), quad(b.get(), 5, 100, 25, 120),
+                      before[3], quad(a.get(), 30, 30, 80, 60)};
+    b->setPixels(2, 2, std::vector<uint8_t>(16, 180));
+    EXPECT_TRUE(partial->drawChanges(after, {100, 200}));
+    full->draw(after, {100, 200});
+    Image got, want;
+    ASSERT_TRUE(partial->readPixels(got));
+    ASSERT_TRUE(full->readPixels(want));
+    EXPECT_EQ(engine::compareImages(got, want, 0), 0.0);
+    expectRGB(got, 60, 40, 30, 30, 90);   // where b was
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Offscreen" : "Software"; });
 
