@@ -199,6 +199,10 @@ engine::SettingsStore::Values recordInMemory() {
 // ---- GameChecker ----
 
 void GameChecker::attach() {
+    // Lives below zero read from a save are taken as they are, and the menu's
+    // Play turns them into 0; play itself never takes them below zero.
+    engine::SettingsStore& store = engine::Director::get().store();
+    lifeFloor_ = store.getInt("GameRounds", 0) ? std::min(0, store.getInt("Life", 0)) : 0;
     flushed_ = false;
     saveError_.clear();
     engine::Director::get().store().setFlushObserver(
@@ -275,7 +279,27 @@ std::string GameChecker::checkRecord() const {
     GameScene* g = GameScene::sharedScene();
     if (g->global_TotalCoins < 0) return "coins negative: " + std::to_string(g->global_TotalCoins);
     if (g->global_GoldBricks < 0) return "bricks negative: " + std::to_string(g->global_GoldBricks);
-    if (g->global_Life < 0) return "lives negative: " + std::to_string(g->global_Life);
+    if (g->global_Life < lifeFloor_)
+        return "lives negative: " + std::to_string(g->global_Life) + " (the save at launch held " +
+               std::to_string(lifeFloor_) + " or more)";
+    return {};
+}
+
+// The idle menu shows the record's coins and lives.
+std::string GameChecker::checkMenu() const {
+    GameScene* g = GameScene::sharedScene();
+    MenuLayer* menu = nullptr;
+    for (engine::Node* child : g->getChildren())
+        if (auto* m = dynamic_cast<MenuLayer*>(child)) menu = m;
+    if (!menu || screensShown() != std::set<std::string>{"MenuLayer"}) return {};
+    if (menu->coinsLabel && menu->coinsLabel->getString() != std::to_string(g->global_TotalCoins))
+        return "the menu shows " + menu->coinsLabel->getString() + " coins, the record holds " +
+               std::to_string(g->global_TotalCoins);
+    engine::Label* lives = g->livesLabel.get();
+    std::string want = "x " + std::to_string(g->global_Life);
+    if (!g->global_InfiniteLife && lives && lives->getParent() == menu && lives->getString() != want)
+        return "the menu shows lives '" + lives->getString() + "', the record holds " +
+               std::to_string(g->global_Life);
     return {};
 }
 
@@ -303,6 +327,7 @@ std::string GameChecker::check(bool touchEnded) {
     if (engine::Director::get().hasEnded()) return {};
     if (std::string e = checkRoot(); !e.empty()) return e;
     if (std::string e = checkRecord(); !e.empty()) return e;
+    if (std::string e = checkMenu(); !e.empty()) return e;
     if (touchEnded)
         if (std::string e = checkBoard(); !e.empty()) return e;
     return {};

@@ -11,15 +11,18 @@
 // directory (a fresh process would read the same file), so quitting and the
 // record's way back from disk are part of the run.
 //
-// After every event: exactly one root screen; during play every board cell
-// holds a tile after a touch end; coins and bricks never negative, lives
-// never below zero; after every save the store holds exactly the record in
-// memory and the file on disk holds what was flushed last. A failure prints
-// the seed and the event number and writes OUT/monkey-SEED/: replay.script
-// (the events since the last launch), data/settings.dat (the save that launch
-// read) and log.txt (the last log lines); replaying it with --check stops at
-// the same event with the same message. A sanitizer report writes the same
-// files before the process dies.
+// After every event: exactly one root screen and no screen twice; during
+// play every board cell holds a tile after a touch end; coins and bricks
+// never negative, lives never below zero (or below a negative count the save
+// held at launch, which the menu's Play turns into 0); the idle menu shows
+// the record's coins and lives; no paused game without a pause screen; no
+// screens up unchanged for 5000 events (stuck); after every save the store
+// holds exactly the record in memory, and the file on disk what was flushed
+// last. A failure prints the seed and the event number and writes
+// OUT/monkey-SEED/: replay.script (the events since the last launch),
+// data/settings.dat (the save that launch read) and log.txt (the last log
+// lines); replaying it with --check stops at the same event with the same
+// message. A sanitizer report writes the same files before the process dies.
 //
 // Depends on the headless driver (driver.h), the script language and the
 // game's screens.
@@ -68,6 +71,7 @@ private:
     std::string checkRoot() const;
     std::string checkRecord() const;
     std::string checkBoard() const;
+    std::string checkMenu() const;
     std::string checkDisk();
     void onFlush(const engine::SettingsStore::Values& values);
 
@@ -75,6 +79,7 @@ private:
     bool flushed_ = false;
     std::string saveError_;
     long long saves_ = 0;
+    int lifeFloor_ = 0;
     mutable long long boardChecks_ = 0;
 };
 

@@ -2,7 +2,8 @@
 # The long monkey run: SEEDS seeds of EVENTS events each, JOBS at a time.
 # Odd seeds start from a fresh install, even ones from veteran.settings.dat
 # (a player at level 31 with three power-ups unlocked, bricks and coins), so
-# the power-up popup and the power-up tiles are reached as well.
+# the power-up popup and the power-up tiles are reached as well; every third
+# seed plays in the tall window.
 #
 #   tests/reliability/monkey-long.sh BUILD_DIR [SEEDS=10] [EVENTS=100000] [JOBS=4] [FIRST_SEED=1]
 #
@@ -18,8 +19,10 @@ if [ "${1:-}" = "--one" ]; then
     rm -rf "$work/data-$seed" "$work/monkey-$seed"
     mkdir -p "$work/data-$seed"
     if [ $((seed % 2)) -eq 0 ]; then cp "$here/veteran.settings.dat" "$work/data-$seed/settings.dat"; fi
+    tall=
+    if [ $((seed % 3)) -eq 0 ]; then tall=--tall; fi
     if "$program" --headless --monkey "$seed" --events "$events" --data-dir "$work/data-$seed" \
-        --clock 1700000000 --out "$work" >"$work/seed-$seed.txt" 2>&1; then
+        --clock 1700000000 --out "$work" $tall >"$work/seed-$seed.txt" 2>&1; then
         echo "seed $seed: ok ($(grep -o '[0-9.]* s$' "$work/seed-$seed.txt"))"
     else
         echo "seed $seed: FAILED (see $work/seed-$seed.txt)"

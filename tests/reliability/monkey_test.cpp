@@ -132,6 +132,20 @@ TEST_F(MonkeyCheckTest, BoardIsCheckedOnlyAfterATouchEnd) {
     EXPECT_EQ(checker_.check(false), "");
 }
 
+// Lives below zero from the save are the save's, not a fault of play; play
+// taking them lower is.
+TEST_F(MonkeyCheckTest, NegativeLivesFromTheSaveAreAllowedButNoLower) {
+    checker_.detach();
+    writeStore({{"GameRounds", 9}, {"CurrentLevel", 3}, {"Life", -2},
+                {"StartTime", int(kClockStart)}},
+               {});
+    checker_.attach();
+    launchToMenu();
+    EXPECT_EQ(checker_.check(false), "");
+    game()->global_Life = -3;
+    EXPECT_EQ(checker_.check(false), "lives negative: -3 (the save at launch held -2 or more)");
+}
+
 struct PopupCase {
     int lives;
     bool unlocked;
