@@ -171,6 +171,8 @@ int runProgram(int argc, char** argv) {
     if (o.headless) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         engine::initOffscreenVideo();
+        // Images are decoded when a screenshot first needs them.
+        engine::TextureCache::get().setLazy(true);
     }
     setUpLog(o.verbose, dataDir);
     engine::log("gloamhollow %s: data %s, assets %s", GLOAM_VERSION, dataDir.c_str(), assets.c_str());

@@ -80,6 +80,7 @@ private:
     std::vector<uint32_t> shownVersions_;
     int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
     bool exposed_ = true;                     // the next draw is a full one
+    bool drawnOnce_ = false;
 };
 
 Window::~Window() {
@@ -297,6 +298,10 @@ void Window::frame(double realSeconds) {
     }
     framesSinceDraw_ = 0;
     renderer_->present();
+    if (!drawnOnce_) {
+        drawnOnce_ = true;
+        engine::log("window: first frame drawn");
+    }
 }
 
 static bool sameQuads(const engine::DrawList& a, const engine::DrawList& b) {

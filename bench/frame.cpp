@@ -271,6 +271,36 @@ InGameMainLayer* startRound(Game& game) {
     return InGameMainLayer::sharedScene();
 }
 
+// What a window that keeps its pixels spends on the menu: only the changed
+// areas redrawn (Renderer::drawChanges), every frame of 10 s.
+void idleMenu(Game& game, std::vector<Target>& targets) {
+    for (Target& t : targets) {
+        if (!t.renderer->keepsPixels()) continue;
+        engine::Size design = engine::Director::get().winSize();
+        engine::DrawList list;
+        engine::Director::get().draw(list);
+        t.renderer->draw(list, design);
+        std::vector<double> ms;
+        int drawn = 0;
+        for (int i = 0; i < 600; ++i) {
+            game.step();
+            auto t0 = Clock::now();
+            engine::Director::get().draw(list);
+            drawn += t.renderer->drawChanges(list, design);
+            t.finish();
+            ms.push_back(msSince(t0));
+        }
+        Stats s = stats(ms);
+        double total = 0;
+        for (double m : ms) total += m;
+        std::printf("  menu, changes only, %s: %.3f ms median, %.3f p99, %d of 600 frames drawn, "
+                    "%.1f %% of a core at 60 Hz\n",
+                    t.name.c_str(), s.p50, s.p99, drawn, total / 600 * 60 / 10);
+        std::printf("= menu_changes %s p50=%.3f p99=%.3f core_pct=%.2f\n", t.name.c_str(), s.p50, s.p99,
+                    total / 600 * 60 / 10);
+    }
+}
+
 // With --trace: what each call of the current frame costs on each renderer.
 void trace(const std::string& scene, std::vector<Target>& targets) {
     engine::DrawList list;
@@ -391,6 +421,7 @@ int main(int argc, char** argv) {
     clearSamples(targets);
     measure(game, targets, update, frames, [](int) {});
     report("menu", update, targets, 0);
+    idleMenu(game, targets);
     if (tracing) trace("menu", targets);
 
     // The round: ten chains in ten seconds start the insane mode.

@@ -63,11 +63,21 @@ public:
     // The decoded image file, or null (logged once per name).
     Texture* image(const std::string& name);
     void clear();
+    // Lazy: a PNG is read for its size alone and decoded only when a
+    // renderer first needs its pixels (decodePending). A headless run draws
+    // only for screenshots, and decoding is most of its time. Until then the
+    // texture has no pixels and is not marked opaque (drawn blended, which
+    // for an opaque image gives the same pixels).
+    void setLazy(bool lazy) { lazy_ = lazy; }
+    // Decodes the pixels of a lazily read image now; a no-op for others.
+    void decodePending(const Texture* texture);
 
 private:
     RefPtr<Texture> decode(const std::string& name);
     std::map<std::string, RefPtr<Texture>> images_;
     std::set<std::string> missing_;
+    bool lazy_ = false;
+    std::map<uint64_t, std::string> pending_;   // texture id -> image name
 };
 
 struct SpriteFrame {

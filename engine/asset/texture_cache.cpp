@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/asset/adopt.h"
@@ -33,6 +34,24 @@ bool allOpaque(const std::vector<uint8_t>& rgba) {
     return true;
 }
 
+// The size in a PNG's header, without decoding it.
+bool pngSize(const std::string& path, int& w, int& h) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t head[24];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    if (!ok || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return int(uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+                   uint32_t(head[at + 3]));
+    };
+    w = be32(16);
+    h = be32(20);
+    return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
 }  // namespace
 
 TextureCache& TextureCache::get() {
@@ -58,8 +77,16 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
         log("asset: missing image '%s'", name.c_str());
         return {};
     }
-    SDL_Surface* image = IMG_Load(path.c_str());
     int w = 0, h = 0;
+    if (lazy_ && pngSize(path, w, h)) {
+        RefPtr<Texture> texture = adopt(new Texture());
+        texture->name = name;
+        texture->width = w;
+        texture->height = h;
+        pending_[texture->id] = name;
+        return texture;
+    }
+    SDL_Surface* image = IMG_Load(path.c_str());
     std::vector<uint8_t> pixels;
     bool ok = image && toRgba(image, w, h, pixels);
     if (image) SDL_FreeSurface(image);
@@ -75,9 +102,28 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
     return texture;
 }
 
+void TextureCache::decodePending(const Texture* texture) {
+    auto it = texture ? pending_.find(texture->id) : pending_.end();
+    if (it == pending_.end()) return;
+    std::string name = it->second;
+    pending_.erase(it);
+    auto cached = images_.find(name);
+    if (cached == images_.end() || cached->second.get() != texture) return;
+    bool lazy = lazy_;
+    lazy_ = false;
+    RefPtr<Texture> decoded = decode(name);
+    lazy_ = lazy;
+    Texture* t = cached->second.get();
+    // A size that changed since the header was read would break the frames cut from it.
+    if (!decoded || decoded->width != t->width || decoded->height != t->height) return;
+    t->setPixels(decoded->width, decoded->height, std::move(decoded->pixels));
+    t->opaque = decoded->opaque;
+}
+
 void TextureCache::clear() {
     images_.clear();
     missing_.clear();
+    pending_.clear();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // The SDL_Renderer backend: window, offscreen OpenGL and software paths.
 #include "engine/render/render.h"
+#include "engine/asset/asset.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -346,6 +347,7 @@ int Renderer::height() const {
 // --- drawing ----------------------------------------------------------------
 
 SDL_Texture* Renderer::textureFor(const Texture* t) {
+    if (t && t->pixels.empty()) TextureCache::get().decodePending(t);
     if (!t || t->width <= 0 || t->height <= 0 ||
         t->pixels.size() < size_t(t->width) * t->height * 4)
         return nullptr;

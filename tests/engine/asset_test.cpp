@@ -146,6 +146,28 @@ TEST_F(AssetTest, ImagesDecodeToStraightRgbaTopDown) {
     EXPECT_EQ(TextureCache::get().image("solid.png"), solid) << "decoded once";
 }
 
+// Lazy (headless): the size at once, the pixels when a renderer asks.
+TEST_F(AssetTest, LazyImagesGetTheirPixelsWhenFirstNeeded) {
+    writePng(root_ / "solid.png", 3, 2, [](int, int) { return 0x10203FFFu; });
+    writeText(root_ / "garbage.png", "this is not a png at all");
+    TextureCache::get().setLazy(true);
+    Texture* solid = TextureCache::get().image("solid.png");
+    Texture* garbage = TextureCache::get().image("garbage.png");
+    TextureCache::get().setLazy(false);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(garbage, nullptr);
+    EXPECT_EQ(solid->width, 3);
+    EXPECT_EQ(solid->height, 2);
+    EXPECT_TRUE(solid->pixels.empty());
+    EXPECT_FALSE(solid->opaque);
+    TextureCache::get().decodePending(solid);
+    ASSERT_EQ(solid->pixels.size(), 3u * 2 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(solid->pixels.begin(), solid->pixels.begin() + 4),
+              (std::vector<uint8_t>{0x10, 0x20, 0x3F, 0xFF}));
+    EXPECT_TRUE(solid->opaque);
+    EXPECT_EQ(TextureCache::get().image("solid.png"), solid);
+}
+
 TEST_F(AssetTest, MissingAndBadImagesLogOnceAndYieldNull) {
     writeText(root_ / "garbage.png", "this is not a png at all");
     for (int i = 0; i < 3; ++i) {
