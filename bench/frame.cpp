@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,11 +116,36 @@ struct Target {
     };
     std::vector<Run> runs;
 
+    // The raw draw's own textures: SDL's defaults (linear filtering), one
+    // upload per image version.
+    std::map<uint64_t, std::pair<uint32_t, SDL_Texture*>> rawTextures;
+
+    SDL_Texture* rawTexture(const engine::Texture* t) {
+        renderer->textureFor(t);   // decodes an image read lazily
+        if (t->width <= 0 || t->pixels.size() < size_t(t->width) * t->height * 4) return nullptr;
+        auto& [version, texture] = rawTextures[t->id];
+        if (texture && version == t->version) return texture;
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                    t->width, t->height);
+        if (!texture) return nullptr;
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_UpdateTexture(texture, nullptr, t->pixels.data(), t->width * 4);
+        version = t->version;
+        return texture;
+    }
+
+    void release() {
+        for (auto& [id, entry] : rawTextures) SDL_DestroyTexture(entry.second);
+        rawTextures.clear();
+        renderer.reset();
+    }
+
     void prepareRaw(const engine::DrawList& list, engine::Size design) {
         runs.clear();
         engine::Letterbox box = renderer->letterbox();
         for (const engine::DrawQuad& q : list) {
-            SDL_Texture* t = q.texture ? renderer->textureFor(q.texture) : nullptr;
+            SDL_Texture* t = q.texture ? rawTexture(q.texture) : nullptr;
             if (q.texture && !t) continue;
             SDL_BlendMode mode = q.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
             if (runs.empty() || runs.back().texture != t || runs.back().mode != mode)
@@ -477,7 +503,7 @@ int main(int argc, char** argv) {
     report("results", resultsUpdate, targets, 0);
     if (tracing) trace("results", targets);
 
-    for (Target& t : targets) t.renderer.reset();
+    for (Target& t : targets) t.release();
     engine::releaseScreenshotRenderer();
     return 0;
 }

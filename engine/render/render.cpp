@@ -19,6 +19,9 @@ namespace {
 // Textures unused for this many frames are dropped from the cache; a
 // Texture's id is never reused, so a freed one would otherwise stay forever.
 constexpr uint64_t kEvictAfterFrames = 600;
+// Images and quads this large are drawn as their non-transparent blocks.
+constexpr int kTile = 32;
+constexpr int kSparseMinArea = 128 * 128;
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -92,6 +95,28 @@ bool stretched(const DrawQuad& q, const Letterbox& box) {
     float viewW = std::abs(c.x - a.x), viewH = std::abs(c.y - a.y);
     if (a.x == b.x) std::swap(viewW, viewH);   // a frame stored turned
     return std::abs(texW - viewW) > 0.01f || std::abs(texH - viewH) > 0.01f;
+}
+
+// An unstretched, axis-aligned quad whose corners lie on whole pixels: its
+// pixel centres fall on texel centres, where nearest sampling gives exactly
+// what linear filtering gives, at about half the cost for Mesa's llvmpipe.
+bool onPixels(const DrawQuad& q, const Letterbox& box) {
+    if (!q.texture || stretched(q, box)) return false;
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = box.designToView({q.v[i].x, q.v[i].y});
+        if (std::abs(p[i].x - std::round(p[i].x)) > 1e-3f || std::abs(p[i].y - std::round(p[i].y)) > 1e-3f)
+            return false;
+    }
+    // Axis-aligned, and texture corners on texel corners.
+    bool aligned = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
+                   (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (!aligned) return false;
+    for (const DrawVertex& v : q.v) {
+        float tu = v.u * float(q.texture->width), tv = v.v * float(q.texture->height);
+        if (std::abs(tu - std::round(tu)) > 1e-3f || std::abs(tv - std::round(tv)) > 1e-3f) return false;
+    }
+    return true;
 }
 
 bool touches(const SDL_Rect& a, const SDL_Rect& b, int slack) {
@@ -371,11 +396,87 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
             return nullptr;
         }
         SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
+        c.nearest = false;
     }
     SDL_UpdateTexture(c.texture, nullptr, t->pixels.data(), t->width * 4);
     c.version = t->version;
     ++uploads_;
+    c.occupied.clear();
+    c.tilesX = c.tilesY = 0;
+    if (!t->opaque && t->width * t->height >= kSparseMinArea) {
+        c.tilesX = (t->width + kTile - 1) / kTile;
+        c.tilesY = (t->height + kTile - 1) / kTile;
+        c.occupied.assign(size_t(c.tilesX) * c.tilesY, 0);
+        for (int y = 0; y < t->height; ++y) {
+            const uint8_t* row = &t->pixels[size_t(y) * t->width * 4];
+            for (int x = 0; x < t->width; ++x) {
+                if (!row[x * 4 + 3]) continue;
+                // Mark every block within a texel of this one.
+                for (int ty = std::max(0, (y - 1) / kTile); ty <= std::min(c.tilesY - 1, (y + 1) / kTile); ++ty)
+                    for (int tx = std::max(0, (x - 1) / kTile); tx <= std::min(c.tilesX - 1, (x + 1) / kTile); ++tx)
+                        c.occupied[size_t(ty) * c.tilesX + tx] = 1;
+            }
+        }
+    }
     return c.texture;
+}
+
+void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
+    SDL_Vertex view[4];
+    for (int i = 0; i < 4; ++i) {
+        const DrawVertex& v = q.v[i];
+        Vec2 p = box_.designToView({v.x, v.y});
+        view[i] = {{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    }
+    auto whole = [&] {
+        int base = int(verts.size());
+        verts.insert(verts.end(), view, view + 4);
+        for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
+    };
+    // Only a large, blended, unstretched quad of one colour whose x follows
+    // u and y follows v (not a frame stored turned) is worth splitting.
+    auto found = q.blend && q.texture ? cache_.find(q.texture->id) : cache_.end();
+    if (found == cache_.end() || found->second.occupied.empty() || stretched(q, box_)) return whole();
+    const Cached& c = found->second;
+    const SDL_Vertex &a = view[0], &b = view[2];
+    float du = b.tex_coord.x - a.tex_coord.x, dv = b.tex_coord.y - a.tex_coord.y;
+    float w = std::abs(b.position.x - a.position.x), h = std::abs(b.position.y - a.position.y);
+    if (du == 0 || dv == 0 || w * h < float(kSparseMinArea)) return whole();
+    auto xAt = [&](float u) { return a.position.x + (u - a.tex_coord.x) * (b.position.x - a.position.x) / du; };
+    auto yAt = [&](float v) { return a.position.y + (v - a.tex_coord.y) * (b.position.y - a.position.y) / dv; };
+    for (const SDL_Vertex& v : view) {
+        if (std::abs(xAt(v.tex_coord.x) - v.position.x) > 0.01f || std::abs(yAt(v.tex_coord.y) - v.position.y) > 0.01f ||
+            std::memcmp(&v.color, &a.color, sizeof a.color) != 0)
+            return whole();
+    }
+    float texW = float(q.texture->width), texH = float(q.texture->height);
+    float u0 = std::min(a.tex_coord.x, b.tex_coord.x) * texW, u1 = std::max(a.tex_coord.x, b.tex_coord.x) * texW;
+    float v0 = std::min(a.tex_coord.y, b.tex_coord.y) * texH, v1 = std::max(a.tex_coord.y, b.tex_coord.y) * texH;
+    int tx0 = std::max(0, int(u0) / kTile), tx1 = std::min(c.tilesX - 1, int(std::ceil(u1)) / kTile);
+    int ty0 = std::max(0, int(v0) / kTile), ty1 = std::min(c.tilesY - 1, int(std::ceil(v1)) / kTile);
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        float sv0 = std::max(v0, float(ty * kTile)), sv1 = std::min(v1, float((ty + 1) * kTile));
+        if (sv1 <= sv0) continue;
+        for (int tx = tx0; tx <= tx1;) {
+            if (!c.occupied[size_t(ty) * c.tilesX + tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end + 1 <= tx1 && c.occupied[size_t(ty) * c.tilesX + end + 1]) ++end;
+            float su0 = std::max(u0, float(tx * kTile)), su1 = std::min(u1, float((end + 1) * kTile));
+            tx = end + 1;
+            if (su1 <= su0) continue;
+            // A run of blocks: the same corners as the whole quad would give there.
+            int base = int(verts.size());
+            float cu[4] = {su0, su1, su1, su0}, cv[4] = {sv0, sv0, sv1, sv1};
+            for (int i = 0; i < 4; ++i) {
+                float u = cu[i] / texW, v = cv[i] / texH;
+                verts.push_back({{xAt(u), yAt(v)}, a.color, {u, v}});
+            }
+            for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
+        }
+    }
 }
 
 void Renderer::evictUnused() {
@@ -390,13 +491,22 @@ void Renderer::evictUnused() {
 }
 
 void Renderer::flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
-                     std::vector<int>& indices) {
+                     std::vector<int>& indices, bool exact) {
     if (verts.empty()) return;
     SDL_Texture* tex = texture ? textureFor(texture) : nullptr;
     if (texture && !tex) {
         verts.clear();
         indices.clear();
         return;
+    }
+    if (tex && backend_ != "software") {
+        Cached& c = cache_[texture->id];
+        if (c.nearest != exact) {
+            // SDL sets the filter at once: what is queued must go first.
+            SDL_RenderFlush(renderer_);
+            SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+            c.nearest = exact;
+        }
     }
     SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
@@ -415,24 +525,23 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
     verts.reserve(list.size() * 4);
     indices.reserve(list.size() * 6);
     const Texture* current = nullptr;
-    bool currentBlend = true;
+    bool currentBlend = true, currentExact = false;
     for (size_t k = first; k < list.size(); ++k) {
         const DrawQuad& q = list[k];
         if (!canShow(q)) continue;
         SDL_Rect bounds = viewBounds(q, box_);
         if (!SDL_HasIntersection(&bounds, &area)) continue;
-        if (!verts.empty() && (q.texture != current || q.blend != currentBlend))
-            flush(current, currentBlend, verts, indices);
+        bool exact = onPixels(q, box_);
+        if (!verts.empty() && (q.texture != current || q.blend != currentBlend || exact != currentExact))
+            flush(current, currentBlend, verts, indices, currentExact);
         current = q.texture;
         currentBlend = q.blend;
-        int base = int(verts.size());
-        for (const DrawVertex& v : q.v) {
-            Vec2 p = box_.designToView({v.x, v.y});
-            verts.push_back({{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}});
-        }
-        for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
+        currentExact = exact;
+        // The cache entry (and its blocks) must be current before splitting.
+        if (q.texture) textureFor(q.texture);
+        addQuad(q, verts, indices);
     }
-    flush(current, currentBlend, verts, indices);
+    flush(current, currentBlend, verts, indices, currentExact);
 }
 
 void Renderer::remember(const DrawList& list) {

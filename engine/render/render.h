@@ -108,7 +108,7 @@ private:
     Renderer() = default;
     static std::unique_ptr<Renderer> offscreenGL(int width, int height);
     void flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
-               std::vector<int>& indices);
+               std::vector<int>& indices, bool exact);
     // Draws the quads of `list` that touch `area` (view pixels), clipped to it.
     void drawQuads(const DrawList& list, size_t first, const SDL_Rect& area);
     void remember(const DrawList& list);
@@ -118,7 +118,15 @@ private:
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         uint64_t lastFrame = 0;
+        // For large images with transparent parts: which kTile x kTile
+        // blocks of texels (grown by a texel, for filtering) have any alpha.
+        std::vector<uint8_t> occupied;
+        int tilesX = 0, tilesY = 0;
+        bool nearest = false;   // sampling set to nearest (OpenGL only)
     };
+    // Appends a quad in view space, split into its occupied blocks when
+    // that saves drawing transparent pixels.
+    void addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices);
     SDL_Window* window_ = nullptr;
     SDL_Window* ownWindow_ = nullptr;   // hidden window of the offscreen GL path
     SDL_Renderer* renderer_ = nullptr;

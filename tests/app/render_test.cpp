@@ -147,6 +147,38 @@ TEST_P(RenderTest, QuadsThatCannotShowAreSkippedWithoutChangingThePicture) {
     expectRGB(img, 75, 125, 0, 0, 255);
 }
 
+// A large image that is mostly transparent is drawn as its non-empty blocks;
+// nothing of it may go missing, at whole pixels or between them.
+TEST_P(RenderTest, SparseImagesLoseNothing) {
+    RefPtr<Texture> sparse(engine::make<Texture>());
+    std::vector<uint8_t> px(256 * 256 * 4, 0);
+    auto put = [&](int x, int y, uint8_t a) {
+        uint8_t* p = &px[(size_t(y) * 256 + x) * 4];
+        p[0] = 200, p[1] = 30, p[2] = 40, p[3] = a;
+    };
+    for (int y = 95; y < 160; ++y)
+        for (int x = 31; x < 97; ++x) put(x, y, 255);     // across block edges
+    put(69, 3, 255);                                       // a lone texel in another block
+    sparse->setPixels(256, 256, std::move(px));
+    auto white = solid(2, 2, 255, 255, 255, 255);
+    for (float dx : {0.0f, 0.5f}) {
+        // Texture row y lands on image row y (design y = 200 - row).
+        DrawList list = {quad(white.get(), 0, 0, 100, 200, false),
+                         quad(sparse.get(), -20 + dx, -56, 236 + dx, 200)};
+        wide_->draw(list, {100, 200});
+        Image img;
+        ASSERT_TRUE(wide_->readPixels(img));
+        SCOPED_TRACE(dx);
+        int ox = 50 - 20;   // the letterbox puts design x 0 at pixel 50
+        expectRGB(img, ox + 31 + 1, 95, 200, 30, 40);
+        expectRGB(img, ox + 63, 127, 200, 30, 40);
+        expectRGB(img, ox + 95, 159, 200, 30, 40);
+        expectRGB(img, ox + 20, 120, 255, 255, 255);
+        expectRGB(img, ox + 110, 40, 255, 255, 255);
+        if (dx == 0) expectRGB(img, ox + 69, 3, 200, 30, 40);
+    }
+}
+
 // Redrawing only what changed gives the picture a full redraw gives.
 TEST(RenderChanges, PartialRedrawMatchesAFullOne) {
     // The background at its own size; the other quads stretched.
