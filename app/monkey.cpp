@@ -429,6 +429,7 @@ private:
     long long launches_ = 0;
     std::set<std::string> shown_;
     long long sameScreens_ = 0;
+    std::string launchError_;
     std::map<std::string, long long> visits_;
 };
 
@@ -437,6 +438,21 @@ Monkey* Monkey::current_ = nullptr;
 Monkey::Monkey(const Options& o, std::string dataDir)
     : o_(o), dataDir_(std::move(dataDir)), outDir_(o.out.empty() ? dataDir_ : o.out),
       dice_(o.monkeySeed) {}
+
+}  // namespace
+
+std::string compareWithSaved(const engine::SettingsStore::Values& saved) {
+    if (saved.empty() || valueOr(saved, "GameRounds") == "i:0") return {};
+    for (const auto& [key, value] : recordInMemory()) {
+        if (key == "Life" || key == "StartTime") continue;
+        if (valueOr(saved, key) != value)
+            return "after a new launch the record holds " + key + "=" + value +
+                   ", the last run saved " + valueOr(saved, key);
+    }
+    return {};
+}
+
+namespace {
 
 void Monkey::launch() {
     engine::Director& d = engine::Director::get();
@@ -460,12 +476,15 @@ void Monkey::launch() {
     audio_ = audio.get();
     d.setAudio(std::move(audio));
     launchSaveExists_ = readWholeFile(d.store().path(), launchSave_);
+    engine::SettingsStore::Values saved;
+    if (launchSaveExists_) engine::SettingsStore::parse(launchSave_, saved);
     launchClock_ = engine::WallClock::now();
     launchEvent_ = event_ > 0 ? event_ - 1 : 0;
     script_.clear();
     shown_.clear();
     checker_.attach();
     game_.applicationDidFinishLaunching();
+    launchError_ = compareWithSaved(saved);
     AppHooks hooks{[this] { game_.applicationDidEnterBackground(); },
                    [this] { game_.applicationWillEnterForeground(); }};
     driver_ = std::make_unique<ScriptDriver>(hooks, audio_, nullptr);
@@ -703,11 +722,15 @@ int Monkey::run() {
     auto started = std::chrono::steady_clock::now();
     launch();
     bool relaunch = false;
-    int code = 0;
-    for (event_ = 1; event_ <= o_.events; ++event_) {
+    int code = launchError_.empty() ? 0 : fail(0, launchError_);
+    for (event_ = 1; event_ <= o_.events && !code; ++event_) {
         if (relaunch) {
             launch();
             relaunch = false;
+            if (!launchError_.empty()) {
+                code = fail(event_, launchError_);
+                break;
+            }
         }
         std::string line = nextEvent();
         script_ += line + "\n";
@@ -740,6 +763,7 @@ int Monkey::run() {
         }
     }
     if (event_ > o_.events) event_ = o_.events;
+    if (!launchError_.empty() && launches_ == 1) event_ = 0;
     current_ = nullptr;
     checker_.detach();
     game_.applicationWillTerminate();
@@ -765,7 +789,16 @@ int runCheckedScript(const Options& o, const std::vector<Command>& commands) {
     host.install(engine::Director::get().host());
     GameChecker checker;
     checker.attach();
+    std::string text;
+    engine::SettingsStore::Values saved;
+    if (readWholeFile(engine::Director::get().store().path(), text))
+        engine::SettingsStore::parse(text, saved);
     game.applicationDidFinishLaunching();
+    if (std::string e = compareWithSaved(saved); !e.empty()) {
+        std::fprintf(stderr, "check: FAILED at launch: %s\n", e.c_str());
+        game.applicationWillTerminate();
+        return 1;
+    }
     AppHooks hooks{[&] { game.applicationDidEnterBackground(); },
                    [&] { game.applicationWillEnterForeground(); }};
     ScriptDriver driver(hooks, recorded, &host);

@@ -18,7 +18,7 @@
 // the record's coins and lives; no paused game without a pause screen; no
 // screens up unchanged for 5000 events (stuck); after every save the store
 // holds exactly the record in memory, and the file on disk what was flushed
-// last. A failure prints the seed and the event number and writes
+// last; a launch reads back the record the save held. A failure prints the seed and the event number and writes
 // OUT/monkey-SEED/: replay.script (the events since the last launch),
 // data/settings.dat (the save that launch read) and log.txt (the last log
 // lines); replaying it with --check stops at the same event with the same
@@ -65,6 +65,8 @@ public:
     // "" when everything holds; `touchEnded` when the event ended a touch.
     std::string check(bool touchEnded);
     long long savesChecked() const { return saves_; }
+    // What the last flush handed to the store (empty before the first).
+    const engine::SettingsStore::Values& lastFlush() const { return lastFlush_; }
     long long boardsChecked() const { return boardChecks_; }
 
 private:
@@ -85,6 +87,10 @@ private:
 
 // The record as the store would hold it after writeGameData ("i:5", "b:1").
 engine::SettingsStore::Values recordInMemory();
+// "" when the record just launched holds what `saved` (the save file read at
+// launch) held; the lives and their start time may have moved on with the
+// clock.
+std::string compareWithSaved(const engine::SettingsStore::Values& saved);
 
 // A run of the monkey; its exit code (0 no failure, 1 a failure).
 int runMonkey(const Options& o, const std::string& dataDir);

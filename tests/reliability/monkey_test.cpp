@@ -146,6 +146,19 @@ TEST_F(MonkeyCheckTest, NegativeLivesFromTheSaveAreAllowedButNoLower) {
     EXPECT_EQ(checker_.check(false), "lives negative: -3 (the save at launch held -2 or more)");
 }
 
+TEST_F(MonkeyCheckTest, ALaunchReadsBackTheSavedRecordLivesAside) {
+    launchToMenu();
+    engine::SettingsStore::Values saved = app::recordInMemory();
+    saved["Life"] = "i:3";
+    saved["StartTime"] = "i:5";
+    EXPECT_EQ(app::compareWithSaved(saved), "");
+    saved["GoldBricks"] = "i:12";
+    EXPECT_EQ(app::compareWithSaved(saved),
+              "after a new launch the record holds GoldBricks=i:0, the last run saved i:12");
+    saved["GameRounds"] = "i:0";
+    EXPECT_EQ(app::compareWithSaved(saved), "") << "a first-run save is not read back";
+}
+
 struct PopupCase {
     int lives;
     bool unlocked;
