@@ -780,7 +780,7 @@ int runMonkey(const Options& o, const std::string& dataDir) {
     return monkey.run();
 }
 
-int runCheckedScript(const Options& o, const std::vector<Command>& commands) {
+int runCheckedScript(const std::vector<Command>& commands) {
     AppDelegate game;
     auto audio = std::make_unique<engine::RecordingAudio>();
     engine::RecordingAudio* recorded = audio.get();
@@ -824,7 +824,6 @@ int runCheckedScript(const Options& o, const std::vector<Command>& commands) {
     }
     checker.detach();
     game.applicationWillTerminate();
-    (void)o;
     return code;
 }
 

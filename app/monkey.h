@@ -96,7 +96,7 @@ std::string compareWithSaved(const engine::SettingsStore::Values& saved);
 int runMonkey(const Options& o, const std::string& dataDir);
 // A script with the checks after every command (--check); 1 at the first
 // failure, with the command's line.
-int runCheckedScript(const Options& o, const std::vector<Command>& commands);
+int runCheckedScript(const std::vector<Command>& commands);
 
 // The pieces a headless run sets up around the game: recording audio, a host
 // that keeps nothing, the log in memory.

@@ -27,7 +27,7 @@ const char* usageText() {
            "  --fullscreen       start fullscreen (F11 toggles)\n"
            "  --verbose          log to stderr instead of gloamhollow.log\n"
            "  --record FILE      write your input as a replayable script\n"
-           "  --headless         run without a window; needs --script\n"
+           "  --headless         run without a window: --script, --monkey or --bot-rounds\n"
            "  --script FILE      the script a headless run follows\n"
            "  --clock EPOCH      start the wall clock at EPOCH seconds\n"
            "  --check            with --script: check the game after every command\n"

@@ -101,7 +101,7 @@ int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    if (o.check) return runCheckedScript(o, commands);
+    if (o.check) return runCheckedScript(commands);
     auto audio = std::make_unique<engine::RecordingAudio>();
     const engine::RecordingAudio* recorded = audio.get();
     engine::Director::get().setAudio(std::move(audio));
