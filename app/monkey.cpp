@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include "app/driver.h"
+#include "app/dump.h"
 #include "app/host.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -205,6 +206,7 @@ void GameChecker::attach() {
     lifeFloor_ = store.getInt("GameRounds", 0) ? std::min(0, store.getInt("Life", 0)) : 0;
     flushed_ = false;
     saveError_.clear();
+    dumpedAt_ = engine::Director::get().steps();
     engine::Director::get().store().setFlushObserver(
         [this](const engine::SettingsStore::Values& v) { onFlush(v); });
 }
@@ -321,11 +323,23 @@ std::string GameChecker::checkBoard() const {
     return {};
 }
 
+// A frame as the window would draw it, and now and then the state dump, so
+// the sanitizers see those walks over every state play reaches.
+void GameChecker::drawAndDescribe() {
+    engine::Director& d = engine::Director::get();
+    d.draw(frame_);
+    if (d.steps() - dumpedAt_ >= kDumpEverySteps) {
+        dumpedAt_ = d.steps();
+        dumpBytes_ += stateDump(nullptr, nullptr).size();
+    }
+}
+
 std::string GameChecker::check(bool touchEnded) {
     if (!saveError_.empty()) return saveError_;
     if (std::string e = checkDisk(); !e.empty()) return e;
     if (engine::Director::get().hasEnded()) return {};
     if (std::string e = checkRoot(); !e.empty()) return e;
+    drawAndDescribe();
     if (std::string e = checkRecord(); !e.empty()) return e;
     if (std::string e = checkMenu(); !e.empty()) return e;
     if (touchEnded)

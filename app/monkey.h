@@ -15,7 +15,8 @@
 // play every board cell holds a tile after a touch end; coins and bricks
 // never negative, lives never below zero (or below a negative count the save
 // held at launch, which the menu's Play turns into 0); the idle menu shows
-// the record's coins and lives; no paused game without a pause screen; no
+// the record's coins and lives (a frame is drawn after every event and the
+// state dump written every 10 s of game time, for the sanitizers); no paused game without a pause screen; no
 // screens up unchanged for 5000 events (stuck); after every save the store
 // holds exactly the record in memory, and the file on disk what was flushed
 // last; a launch reads back the record the save held. A failure prints the seed and the event number and writes
@@ -74,6 +75,7 @@ private:
     std::string checkRecord() const;
     std::string checkBoard() const;
     std::string checkMenu() const;
+    void drawAndDescribe();
     std::string checkDisk();
     void onFlush(const engine::SettingsStore::Values& values);
 
@@ -82,6 +84,10 @@ private:
     std::string saveError_;
     long long saves_ = 0;
     int lifeFloor_ = 0;
+    static constexpr uint64_t kDumpEverySteps = 600;
+    engine::DrawList frame_;
+    uint64_t dumpedAt_ = 0;
+    size_t dumpBytes_ = 0;
     mutable long long boardChecks_ = 0;
 };
 
