@@ -19,7 +19,9 @@
 // (update and draw) p99 under 8 ms. Lines starting with "= " are the summary
 // that bench/run gathers.
 //
-// Run: bench_frame [--frames N] [--renderer opengl|software]
+// Run: bench_frame [--frames N] [--renderer opengl|software] [--trace]
+// (--trace: the cost of each draw call of each scene's last frame, drawn raw;
+// GLOAM_BENCH_SAMPLES=FILE: every round frame's figures into FILE.)
 #include <SDL.h>
 
 #include <algorithm>
@@ -470,6 +472,17 @@ int main(int argc, char** argv) {
         insaneFrames += layer->insaneMode;
     });
     report("round", update, targets, insaneFrames);
+    if (const char* path = std::getenv("GLOAM_BENCH_SAMPLES")) {
+        // Each round frame: its place in the 60-frame cycle, update, and each renderer's draw.
+        if (FILE* f = std::fopen(path, "w")) {
+            for (size_t i = 0; i < update.size(); ++i) {
+                std::fprintf(f, "%zu %.3f", i % 60, update[i]);
+                for (const Target& t : targets) std::fprintf(f, " %.3f", t.ours[i]);
+                std::fprintf(f, "\n");
+            }
+            std::fclose(f);
+        }
+    }
     if (tracing) trace("round", targets);
     std::printf("  (round: insane mode on in %d of %d frames)\n", insaneFrames, roundFrames);
     dependence(targets);
