@@ -3,11 +3,15 @@
 //
 // Each frame: one director step (the update), then on every renderer our
 // draw (the scene's draw list, the renderer, a one-pixel read back so the
-// frame is finished) and the raw draw of the very same quads: already in
-// screen space, in the renderer's own cached textures, one SDL_RenderGeometry
-// call per run of one texture and blend mode (fewer calls cannot keep the
-// drawing order), and the same read back. Which of the two goes first
-// alternates from frame to frame.
+// frame is finished) and the raw draw of every quad of the same list:
+// already in screen space, in textures of its own with SDL's defaults
+// (linear filtering), one SDL_RenderGeometry call per run of one texture and
+// blend mode (fewer calls cannot keep the drawing order), each quad split
+// the way SDL's software renderer blits as a rectangle, and the same read
+// back. Which of the two goes first alternates from frame to frame. Ours can
+// come out cheaper: it skips what cannot show, draws large sparse images as
+// their non-empty blocks and samples quads on whole pixels with nearest
+// filtering (engine/render).
 //
 // Scenes: a round in insane mode with a chain drawn every second (glows
 // under the chain, bursts from the cleared one and more blasts on the way);
