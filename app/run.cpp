@@ -2,8 +2,6 @@
 #include "app/run.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,22 +21,6 @@
 namespace app {
 
 namespace {
-
-// The GL driver is unloaded at exit with a few allocations still held by its
-// globals, which the leak checker then reports as lost from an unknown place.
-// Under the sanitizers, keep every loaded library until the process ends: what
-// the driver still holds stays reachable, and real leaks of ours still show.
-void keepLibrariesLoadedForLeakReports() {
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-#endif
-}
 
 // Log lines go to stderr with --verbose, else to gloamhollow.log.
 void setUpLog(bool verbose, const std::string& dataDir) {
@@ -207,7 +189,6 @@ int runProgram(int argc, char** argv) {
         else code = o.headless ? runHeadless(o, dataDir, game) : runWindowed(o, dataDir, game);
     }
     engine::Director::get().store().sync();
-    keepLibrariesLoadedForLeakReports();
     engine::releaseScreenshotRenderer();
     SDL_Quit();
     return code;

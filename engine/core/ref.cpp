@@ -6,9 +6,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: objects still waiting for a drain when the process ends
+// stay held by the pool rather than freed in an arbitrary order at exit.
 std::vector<Ref*>& pool() {
-    static std::vector<Ref*> objects;
-    return objects;
+    static auto* objects = new std::vector<Ref*>;
+    return *objects;
 }
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstring>
 #include <unistd.h>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace engine {
 
@@ -349,7 +351,28 @@ std::unique_ptr<Renderer> Renderer::software(int width, int height) {
     return r;
 }
 
+namespace {
+
+// The GL driver is unloaded with its renderer while its globals still hold a
+// few allocations, which the leak checker then reports as lost from an
+// unknown place. Under the sanitizers, keep every loaded library until the
+// process ends: what the driver holds stays reachable, real leaks still show.
+void keepLibrariesLoadedForLeakReports() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
+
 Renderer::~Renderer() {
+    keepLibrariesLoadedForLeakReports();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
