@@ -299,7 +299,8 @@ std::string GameChecker::checkMenu() const {
                std::to_string(g->global_TotalCoins);
     engine::Label* lives = g->livesLabel.get();
     std::string want = "x " + std::to_string(g->global_Life);
-    if (!g->global_InfiniteLife && lives && lives->getParent() == menu && lives->getString() != want)
+    if (!g->global_InfiniteLife && lives && lives->getParent() == menu &&
+        lives->getString() != want)
         return "the menu shows lives '" + lives->getString() + "', the record holds " +
                std::to_string(g->global_Life);
     return {};
@@ -512,7 +513,8 @@ bool Monkey::inPlay() const {
 }
 
 std::string Monkey::randomPoint() {
-    return pointText(dice_.between(0, 479), dice_.between(0, int(engine::Director::get().winSize().height) - 1));
+    int height = int(engine::Director::get().winSize().height);
+    return pointText(dice_.between(0, 479), dice_.between(0, height - 1));
 }
 
 std::string Monkey::boardDrag() {
@@ -772,7 +774,8 @@ int Monkey::run() {
         if (!countVisits()) {
             std::string names;
             for (const std::string& n : shown_) names += " " + n;
-            code = fail(event_, "stuck for " + std::to_string(kStuckEvents) + " events on:" + names);
+            code = fail(event_,
+                        "stuck for " + std::to_string(kStuckEvents) + " events on:" + names);
             break;
         }
     }

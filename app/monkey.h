@@ -15,15 +15,18 @@
 // play every board cell holds a tile after a touch end; coins and bricks
 // never negative, lives never below zero (or below a negative count the save
 // held at launch, which the menu's Play turns into 0); the idle menu shows
-// the record's coins and lives (a frame is drawn after every event and the
-// state dump written every 10 s of game time, for the sanitizers); no paused game without a pause screen; no
+// the record's coins and lives; no paused game without a pause screen; no
 // screens up unchanged for 5000 events (stuck); after every save the store
 // holds exactly the record in memory, and the file on disk what was flushed
-// last; a launch reads back the record the save held. A failure prints the seed and the event number and writes
-// OUT/monkey-SEED/: replay.script (the events since the last launch),
-// data/settings.dat (the save that launch read) and log.txt (the last log
-// lines); replaying it with --check stops at the same event with the same
-// message. A sanitizer report writes the same files before the process dies.
+// last; a launch reads back the record the save held. A frame is drawn after
+// every event and the state dump written every 10 s of game time, so the
+// sanitizers see those walks too.
+//
+// A failure prints the seed and the event number and writes OUT/monkey-SEED/:
+// replay.script (the events since the last launch), data/settings.dat (the
+// save that launch read) and log.txt (the last log lines); replaying it with
+// --check stops at the same event with the same message. A sanitizer report
+// writes the same files before the process dies.
 //
 // Depends on the headless driver (driver.h), the script language and the
 // game's screens.

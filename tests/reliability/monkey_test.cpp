@@ -96,7 +96,8 @@ const Fault kFaults[] = {
          s.sync();
          engine::SettingsStore::Values v = app::recordInMemory();
          v["GoldBricks"] = "i:99";
-         ASSERT_TRUE(engine::SettingsStore::writeAtomically(s.path(), engine::SettingsStore::serialize(v)));
+         std::string text = engine::SettingsStore::serialize(v);
+         ASSERT_TRUE(engine::SettingsStore::writeAtomically(s.path(), text));
      },
      false, "the save file holds GoldBricks=i:99"},
     {"TwoFullScreens",
