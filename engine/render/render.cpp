@@ -21,9 +21,12 @@ namespace {
 // Textures unused for this many frames are dropped from the cache; a
 // Texture's id is never reused, so a freed one would otherwise stay forever.
 constexpr uint64_t kEvictAfterFrames = 600;
-// Images and quads this large are drawn as their non-transparent blocks.
+// On OpenGL, images and quads this large are drawn as their non-transparent
+// blocks.
 constexpr int kTile = 32;
 constexpr int kSparseMinArea = 128 * 128;
+// The side of the OpenGL atlas of sprite sheets and small images.
+constexpr int kAtlasSize = 2048;
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -374,6 +377,7 @@ void keepLibrariesLoadedForLeakReports() {
 Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    if (atlas_) SDL_DestroyTexture(atlas_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -419,14 +423,16 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
             return nullptr;
         }
         SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
-        c.nearest = false;
+        nearest_[c.texture] = false;
     }
     SDL_UpdateTexture(c.texture, nullptr, t->pixels.data(), t->width * 4);
     c.version = t->version;
     ++uploads_;
     c.occupied.clear();
     c.tilesX = c.tilesY = 0;
-    if (!t->opaque && t->width * t->height >= kSparseMinArea) {
+    // (Not for the software renderer: it blits transparent texels cheaply,
+    // and rounds the edges of the blocks' rectangles apart.)
+    if (!t->opaque && t->width * t->height >= kSparseMinArea && backend_ != "software") {
         c.tilesX = (t->width + kTile - 1) / kTile;
         c.tilesY = (t->height + kTile - 1) / kTile;
         c.occupied.assign(size_t(c.tilesX) * c.tilesY, 0);
@@ -505,6 +511,7 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
 void Renderer::evictUnused() {
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
+            nearest_.erase(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = cache_.erase(it);
         } else {
@@ -513,22 +520,16 @@ void Renderer::evictUnused() {
     }
 }
 
-void Renderer::flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
+void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& verts,
                      std::vector<int>& indices, bool exact) {
     if (verts.empty()) return;
-    SDL_Texture* tex = texture ? textureFor(texture) : nullptr;
-    if (texture && !tex) {
-        verts.clear();
-        indices.clear();
-        return;
-    }
     if (tex && backend_ != "software") {
-        Cached& c = cache_[texture->id];
-        if (c.nearest != exact) {
+        bool& nearest = nearest_[tex];
+        if (nearest != exact) {
             // SDL sets the filter at once: what is queued must go first.
             SDL_RenderFlush(renderer_);
             SDL_SetTextureScaleMode(tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-            c.nearest = exact;
+            nearest = exact;
         }
     }
     SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
@@ -541,28 +542,88 @@ void Renderer::flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>
     indices.clear();
 }
 
+const Renderer::AtlasSlot* Renderer::atlasSlotFor(const Texture* t) {
+    // Sprite sheets and small images; not the screen-sized ones.
+    if (backend_ == "software" || t->width > kAtlasSize / 2 || t->height > kAtlasSize / 4) return nullptr;
+    if (t->pixels.empty()) TextureCache::get().decodePending(t);
+    if (t->width <= 0 || t->height <= 0 || t->pixels.size() < size_t(t->width) * t->height * 4) return nullptr;
+    auto found = atlasSlots_.find(t->id);
+    if (found != atlasSlots_.end() && found->second.w == t->width && found->second.h == t->height) {
+        if (found->second.version != t->version) uploadToAtlas(t, found->second);
+        return &found->second;
+    }
+    if (!atlas_) {
+        atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
+                                   kAtlasSize);
+        if (!atlas_) return nullptr;
+        SDL_SetTextureScaleMode(atlas_, SDL_ScaleModeLinear);
+        nearest_[atlas_] = false;
+    }
+    // Shelves left to right, top to bottom; when full, start again (SDL
+    // draws what is queued before the first new upload).
+    int w = t->width + 2, h = t->height + 2;
+    if (shelfX_ + w > kAtlasSize) shelfX_ = 0, shelfY_ += shelfH_, shelfH_ = 0;
+    if (shelfY_ + h > kAtlasSize) {
+        atlasSlots_.clear();
+        shelfX_ = shelfY_ = shelfH_ = 0;
+    }
+    AtlasSlot& slot = atlasSlots_[t->id];
+    slot = {shelfX_, shelfY_, t->width, t->height, 0};
+    shelfX_ += w;
+    shelfH_ = std::max(shelfH_, h);
+    uploadToAtlas(t, slot);
+    return &slot;
+}
+
+// The image with a one-texel border copied from its edge, so filtering at
+// its edge sees what a texture of its own shows (clamped to the edge).
+void Renderer::uploadToAtlas(const Texture* t, AtlasSlot& slot) {
+    int w = t->width, h = t->height, pw = w + 2, ph = h + 2;
+    std::vector<uint8_t> padded(size_t(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+        int sy = std::clamp(y - 1, 0, h - 1);
+        for (int x = 0; x < pw; ++x) {
+            int sx = std::clamp(x - 1, 0, w - 1);
+            std::memcpy(&padded[(size_t(y) * pw + x) * 4], &t->pixels[(size_t(sy) * w + sx) * 4], 4);
+        }
+    }
+    SDL_Rect r{slot.x, slot.y, pw, ph};
+    SDL_UpdateTexture(atlas_, &r, padded.data(), pw * 4);
+    slot.version = t->version;
+    ++uploads_;
+}
+
 void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& area) {
     SDL_RenderSetClipRect(renderer_, &area);
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     verts.reserve(list.size() * 4);
     indices.reserve(list.size() * 6);
-    const Texture* current = nullptr;
+    SDL_Texture* current = nullptr;
     bool currentBlend = true, currentExact = false;
     for (size_t k = first; k < list.size(); ++k) {
         const DrawQuad& q = list[k];
         if (!canShow(q)) continue;
         SDL_Rect bounds = viewBounds(q, box_);
         if (!SDL_HasIntersection(&bounds, &area)) continue;
+        // Sheets and small images share one atlas texture on OpenGL: changing
+        // textures between calls costs llvmpipe more than their pixels.
+        const AtlasSlot* slot = q.texture ? atlasSlotFor(q.texture) : nullptr;
+        SDL_Texture* tex = slot ? atlas_ : q.texture ? textureFor(q.texture) : nullptr;
+        if (q.texture && !tex) continue;
         bool exact = onPixels(q, box_);
-        if (!verts.empty() && (q.texture != current || q.blend != currentBlend || exact != currentExact))
+        if (!verts.empty() && (tex != current || q.blend != currentBlend || exact != currentExact))
             flush(current, currentBlend, verts, indices, currentExact);
-        current = q.texture;
+        current = tex;
         currentBlend = q.blend;
         currentExact = exact;
-        // The cache entry (and its blocks) must be current before splitting.
-        if (q.texture) textureFor(q.texture);
+        size_t from = verts.size();
         addQuad(q, verts, indices);
+        for (size_t i = from; slot && i < verts.size(); ++i) {
+            SDL_FPoint& uv = verts[i].tex_coord;
+            uv.x = (float(slot->x + 1) + uv.x * float(slot->w)) / float(kAtlasSize);
+            uv.y = (float(slot->y + 1) + uv.y * float(slot->h)) / float(kAtlasSize);
+        }
     }
     flush(current, currentBlend, verts, indices, currentExact);
 }

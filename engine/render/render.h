@@ -107,8 +107,16 @@ public:
 private:
     Renderer() = default;
     static std::unique_ptr<Renderer> offscreenGL(int width, int height);
-    void flush(const Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
+    void flush(SDL_Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
                std::vector<int>& indices, bool exact);
+    // Where an image up to 1024x512 lies in the OpenGL atlas (uploaded now
+    // if new or changed); null for the software renderer and larger images.
+    struct AtlasSlot {
+        int x, y, w, h;          // the image's texels start at (x + 1, y + 1)
+        uint32_t version;
+    };
+    const AtlasSlot* atlasSlotFor(const Texture* texture);
+    void uploadToAtlas(const Texture* texture, AtlasSlot& slot);
     // Draws the quads of `list` that touch `area` (view pixels), clipped to it.
     void drawQuads(const DrawList& list, size_t first, const SDL_Rect& area);
     void remember(const DrawList& list);
@@ -122,7 +130,6 @@ private:
         // blocks of texels (grown by a texel, for filtering) have any alpha.
         std::vector<uint8_t> occupied;
         int tilesX = 0, tilesY = 0;
-        bool nearest = false;   // sampling set to nearest (OpenGL only)
     };
     // Appends a quad in view space, split into its occupied blocks when
     // that saves drawing transparent pixels.
@@ -138,6 +145,10 @@ private:
     uint64_t frame_ = 0, uploads_ = 0;
     int batches_ = 0;
     bool keepsPixels_ = false;
+    std::map<SDL_Texture*, bool> nearest_;   // sampling set to nearest (OpenGL)
+    SDL_Texture* atlas_ = nullptr;
+    std::map<uint64_t, AtlasSlot> atlasSlots_;   // by texture id
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     // The last list drawn and its textures' versions, for drawChanges().
     DrawList drawn_;
     std::vector<std::pair<uint64_t, uint32_t>> drawnKeys_;   // texture id, version

@@ -74,7 +74,8 @@ TEST_P(RenderTest, BatchesConsecutiveQuadsAndUploadsEachTextureOnce) {
                      quad(a.get(), 20, 0, 30, 10), quad(b.get(), 30, 0, 40, 10),
                      quad(a.get(), 40, 0, 50, 10)};
     renderer_->draw(list, {100, 200});
-    EXPECT_EQ(renderer_->batches(), 3);
+    // On OpenGL images share one atlas texture, so one call draws all.
+    EXPECT_EQ(renderer_->batches(), GetParam() && renderer_->backend() != "software" ? 1 : 3);
     EXPECT_EQ(renderer_->uploads(), 2u);
     renderer_->draw(list, {100, 200});
     EXPECT_EQ(renderer_->uploads(), 2u);
@@ -147,11 +148,12 @@ TEST_P(RenderTest, QuadsThatCannotShowAreSkippedWithoutChangingThePicture) {
     expectRGB(img, 75, 125, 0, 0, 255);
 }
 
-// A large image that is mostly transparent is drawn as its non-empty blocks;
-// nothing of it may go missing, at whole pixels or between them.
+// A large image that is mostly transparent is drawn as its non-empty blocks
+// on OpenGL; nothing of it may go missing, at whole pixels or between them.
 TEST_P(RenderTest, SparseImagesLoseNothing) {
+    // Taller than the OpenGL atlas takes, so both paths split it.
     RefPtr<Texture> sparse(engine::make<Texture>());
-    std::vector<uint8_t> px(256 * 256 * 4, 0);
+    std::vector<uint8_t> px(256 * 600 * 4, 0);
     auto put = [&](int x, int y, uint8_t a) {
         uint8_t* p = &px[(size_t(y) * 256 + x) * 4];
         p[0] = 200, p[1] = 30, p[2] = 40, p[3] = a;
@@ -159,12 +161,12 @@ TEST_P(RenderTest, SparseImagesLoseNothing) {
     for (int y = 95; y < 160; ++y)
         for (int x = 31; x < 97; ++x) put(x, y, 255);     // across block edges
     put(69, 3, 255);                                       // a lone texel in another block
-    sparse->setPixels(256, 256, std::move(px));
+    sparse->setPixels(256, 600, std::move(px));
     auto white = solid(2, 2, 255, 255, 255, 255);
     for (float dx : {0.0f, 0.5f}) {
         // Texture row y lands on image row y (design y = 200 - row).
         DrawList list = {quad(white.get(), 0, 0, 100, 200, false),
-                         quad(sparse.get(), -20 + dx, -56, 236 + dx, 200)};
+                         quad(sparse.get(), -20 + dx, -400, 236 + dx, 200)};
         wide_->draw(list, {100, 200});
         Image img;
         ASSERT_TRUE(wide_->readPixels(img));
@@ -177,6 +179,22 @@ TEST_P(RenderTest, SparseImagesLoseNothing) {
         expectRGB(img, ox + 110, 40, 255, 255, 255);
         if (dx == 0) expectRGB(img, ox + 69, 3, 200, 30, 40);
     }
+}
+
+// Stretched images filter at their edges as if alone (OpenGL draws them from
+// a shared atlas): the outermost pixels keep the edge texels' colours.
+TEST_P(RenderTest, StretchedImagesKeepTheirEdges) {
+    RefPtr<Texture> pair(engine::make<Texture>());
+    pair->setPixels(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});   // red | blue
+    auto green = solid(4, 4, 0, 255, 0, 255);
+    DrawList list = {quad(green.get(), 0, 0, 100, 200, false), quad(pair.get(), 0, 0, 100, 200),
+                     quad(green.get(), 0, 0, 1, 1)};
+    renderer_->draw(list, {100, 200});
+    Image img;
+    ASSERT_TRUE(renderer_->readPixels(img));
+    expectRGB(img, 0, 100, 255, 0, 0, 8);
+    expectRGB(img, 99, 100, 0, 0, 255, 8);
+    expectRGB(img, 50, 0, 128, 0, 127, 8);
 }
 
 // Redrawing only what changed gives the picture a full redraw gives.
