@@ -383,8 +383,9 @@ void dependence(std::vector<Target>& targets) {
     engine::DrawList list;
     engine::Director::get().draw(list);
     engine::Size design = engine::Director::get().winSize();
-    std::printf("\nThe round's frame drawn raw three ways (median ms of 100):\n");
-    std::printf("  %-9s %9s %12s %12s\n", "renderer", "as we do", "call a quad", "all blended");
+    std::printf("\nThe round's frame drawn raw three ways (median ms of 100): a call a run of one\n"
+                "texture, a call a quad, and every quad blended (opaque ones too):\n");
+    std::printf("  %-9s %9s %12s %12s\n", "renderer", "batched", "call a quad", "all blended");
     for (Target& t : targets) {
         auto median = [&](auto&& draw) {
             std::vector<double> v;
