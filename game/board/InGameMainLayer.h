@@ -7,12 +7,12 @@
 // The layer's child list owns the tiles; board only points at them.
 //
 // Split over several files:
-//   InGameMainLayer.cpp          setup, drop-in, ready/go, shared tile helpers
-//   InGameMainLayerTouch.cpp     the touch handlers, chain clearing, scoring
-//   InGameMainLayerGravity.cpp   DroppingTiles, addTiles, tileUnloadCounter
-//   InGameMainLayerClock.cpp     countDown, move search, combo, insane mode, time-up
-//   InGameMainLayerSpecials.cpp  making and firing the special tiles
-//   InGameMainLayerHelp.cpp      instructions, round hint, pause and back key
+//   InGameMainLayer.cpp            setup, drop-in, ready/go, shared tile helpers
+//   InGameMainLayerTouch.cpp       the touch handlers, chain clearing, scoring
+//   InGameMainLayerGravity.cpp     DroppingTiles, addTiles, tileUnloadCounter
+//   InGameMainLayerClock.cpp       countDown, move search, combo, insane mode, time-up
+//   InGameMainLayerPowerTiles.cpp  making and firing the special tiles
+//   InGameMainLayerHelp.cpp        instructions, round hint, pause and back key
 #pragma once
 #include <string>
 #include <vector>
@@ -94,7 +94,7 @@ public:
     static int starsForMoves(int moves);
     static int levelBonusPercent(int level);
 
-    // ---- Special tiles (InGameMainLayerSpecials.cpp) ----
+    // ---- Special tiles (InGameMainLayerPowerTiles.cpp) ----
     void GenerateFiveGemPowerUp();
     void GenerateBomber();
     void GenerateRandomLaneTile();
