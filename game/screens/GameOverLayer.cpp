@@ -8,16 +8,19 @@
 #include "game/screens/InappPurchaseLayer.h"
 #include "game/screens/InventoryLayer.h"
 #include "game/screens/PopupFamily.h"
+#include "game/screens/ScreenText.h"
 #include "game/screens/m9Animation.h"
 #include "game/shell/GameScene.h"
 #include "game/shell/MySingleton.h"
 
 namespace {
 
+using screens::formatInt;
+using screens::makeLabel;
+
 const engine::Color3B kYellow(255, 255, 0);
 const engine::Color3B kPurple(155, 110, 172);
 const engine::Color3B kBlack(0, 0, 0);
-const char* kFont = "tahomabd.ttf";
 const char* kStarSound = "Sounds/MATCH 3 BEGNING FX OPT 2.mp3";
 const char* kBarBackground = "new_lvl_bar_bg copy.png";
 const char* kBarSegment = "lvl_bar1p.png";
@@ -28,19 +31,7 @@ const int kBarSegments = 80, kBarCap = 75;
 GameScene* game() { return GameScene::sharedScene(); }
 MySingleton* roundState() { return MySingleton::sharedGameManager(); }
 
-std::string formatInt(const char* fmt, int n) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 
-engine::Label* makeLabel(const std::string& text, float size, engine::Color3B colour, float x,
-                         float y) {
-    engine::Label* l = engine::Label::create(text, kFont, size);
-    l->setColor(colour);
-    l->setPosition(x, y);
-    return l;
-}
 
 void playEffect(const char* name) {
     if (game()->soundOn) engine::Director::get().audio().playEffect(name);

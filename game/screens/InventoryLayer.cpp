@@ -5,6 +5,7 @@
 
 #include "game/bridge/HostBridge.h"
 #include "game/screens/InappPurchaseLayer.h"
+#include "game/screens/ScreenText.h"
 #include "game/shell/GameScene.h"
 
 namespace {
@@ -81,11 +82,6 @@ const PowerUp kPowerUps[4] = {
      101, 122, 102, 103, 113, 119},
 };
 
-std::string format(const char* pattern, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
 
 const PowerUp* powerUpOf(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
@@ -158,16 +154,16 @@ void InventoryLayer::addTopBar() {
         "life.png", "life.png", engine::handler(this, &InventoryLayer::onInappPurchaseFromLife));
     place(this, buttonMenu(lives), 417, 691, 9, -1);
 
-    bricksLabel = label(format("%d", game->global_GoldBricks), 17);
+    bricksLabel = label(screens::formatInt("%d", game->global_GoldBricks), 17);
     place(this, bricksLabel, 89.3f, 693.5f, 11, -1);
-    coinsLabel = label(format("%d", game->global_TotalCoins), 17);
+    coinsLabel = label(screens::formatInt("%d", game->global_TotalCoins), 17);
     place(this, coinsLabel, 259.4f, 693.5f, 10, -1);
     engine::Label* livesLabel;
     if (game->global_InfiniteLife) {
         livesLabel = label("8", 17);
         livesLabel->setRotation(90);
     } else {
-        livesLabel = label(format("x %d", game->global_Life), 17);
+        livesLabel = label(screens::formatInt("x %d", game->global_Life), 17);
     }
     place(this, livesLabel, 429.8f, 693.5f, 11, -1);
     game->livesLabel = livesLabel;
@@ -242,14 +238,14 @@ void InventoryLayer::addLockedRow(int index) {
     if (p.secondIcon)
         place(this, frame(p.secondIcon), 339.15f, y.secondIcon, p.badgeZ, p.secondIconTag);
 
-    place(this, label(format(p.brickPriceFormat, p.brickPrice), 15), 128, y.label, 14,
+    place(this, label(screens::formatInt(p.brickPriceFormat, p.brickPrice), 15), 128, y.label, 14,
           p.brickPriceTag);
     place(this, label("or", 14, kWhite), 169.15f, y.label, 14, p.orTag);
     // Counters are shown as they are, also past their target.
-    place(this, label(format(p.laneFormat, game->global_CountLaneClear), 15), 278.8f, y.label, 14,
+    place(this, label(screens::formatInt(p.laneFormat, game->global_CountLaneClear), 15), 278.8f, y.label, 14,
           p.laneTag);
     if (p.secondCounter)
-        place(this, label(format(p.secondFormat, game->*p.secondCounter), 15), 393.25f, y.label, 14,
+        place(this, label(screens::formatInt(p.secondFormat, game->*p.secondCounter), 15), 393.25f, y.label, 14,
               p.secondTag);
     place(this, label(p.title, p.titleSize), 270.35f, y.title, 14, p.titleTag);
 }
@@ -271,7 +267,7 @@ void InventoryLayer::addUnlockedRow(int index) {
     engine::Sprite* coin = frame("inventory/star_inventory.png");
     coin->setScale(1.2f);
     place(this, coin, 89.95f, y.icon, 14, p.coinIconTag);
-    place(this, label(format(p.coinPriceFormat, game->*p.coinPrice), 15), 139.15f, y.label, 14,
+    place(this, label(screens::formatInt(p.coinPriceFormat, game->*p.coinPrice), 15), 139.15f, y.label, 14,
           p.coinPriceTag);
     engine::Label* description = engine::Label::create(
         p.description, "tahomabd.ttf", (float)p.descriptionSize, engine::Size(300, p.descriptionHeight));
@@ -302,7 +298,7 @@ void InventoryLayer::onUsePowerUps(engine::Ref* sender) {
         game->*p->chosen = true;
         game->global_TotalCoins -= game->*p->coinPrice;
         removeChildByTag(p->useTag, true);
-        coinsLabel->setString(format("%d", game->global_TotalCoins));
+        coinsLabel->setString(screens::formatInt("%d", game->global_TotalCoins));
         const RowY& y = p->topRow ? kTopRow : kBottomRow;
         place(this, usedMark(), 380.4f, y.button, 105, p->usedTag);
         CallFlurryLogJni(p->event);

@@ -11,6 +11,7 @@
 #include "game/screens/InstructionsLayer.h"
 #include "game/screens/InventoryLayer.h"
 #include "game/screens/PopupFamily.h"
+#include "game/screens/ScreenText.h"
 #include "game/screens/SettingLayer.h"
 #include "game/screens/backBuutonCallLayer.h"
 #include "game/screens/m9Animation.h"
@@ -19,9 +20,11 @@
 
 namespace {
 
+using screens::formatInt;
+using screens::makeLabel;
+
 const engine::Color3B kYellow(255, 255, 0);
 const engine::Color3B kBlack(0, 0, 0);
-const char* kFont = "tahomabd.ttf";
 const char* kTwitterText = "I Love playing Gloamhollow. Beat my scores! Play Today! Its Free!";
 
 // Countdown digits carry tags 20..31.
@@ -31,19 +34,7 @@ const int kMeterBgTag = 111, kMeterFullTag = 112, kColonTag = 999;
 GameScene* game() { return GameScene::sharedScene(); }
 MySingleton* roundState() { return MySingleton::sharedGameManager(); }
 
-engine::Label* makeLabel(const std::string& text, float size, engine::Color3B colour, float x,
-                         float y) {
-    engine::Label* l = engine::Label::create(text, kFont, size);
-    l->setColor(colour);
-    l->setPosition(x, y);
-    return l;
-}
 
-std::string formatInt(const char* fmt, int n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 
 }  // namespace
 
