@@ -28,12 +28,6 @@ bool toRgba(SDL_Surface* image, int& w, int& h, std::vector<uint8_t>& out) {
     return true;
 }
 
-bool allOpaque(const std::vector<uint8_t>& rgba) {
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        if (rgba[i] != 255) return false;
-    return true;
-}
-
 // The size in a PNG's header, without decoding it.
 bool pngSize(const std::string& path, int& w, int& h) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -96,9 +90,7 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
     }
     RefPtr<Texture> texture = adopt(new Texture());
     texture->name = name;
-    bool opaque = allOpaque(pixels);
     texture->setPixels(w, h, std::move(pixels));
-    texture->opaque = opaque;
     return texture;
 }
 
@@ -117,7 +109,6 @@ void TextureCache::decodePending(const Texture* texture) {
     // A size that changed since the header was read would break the frames cut from it.
     if (!decoded || decoded->width != t->width || decoded->height != t->height) return;
     t->setPixels(decoded->width, decoded->height, std::move(decoded->pixels));
-    t->opaque = decoded->opaque;
 }
 
 void TextureCache::clear() {

@@ -15,11 +15,10 @@ void Texture::setPixels(int w, int h, std::vector<uint8_t> rgba) {
     height = h;
     pixels = std::move(rgba);
     opaque = !pixels.empty();
-    for (size_t i = 3; i < pixels.size(); i += 4) {
-        if (pixels[i] != 255) {
-            opaque = false;
-            break;
-        }
+    transparent = !pixels.empty();
+    for (size_t i = 3; i < pixels.size() && (opaque || transparent); i += 4) {
+        opaque = opaque && pixels[i] == 255;
+        transparent = transparent && pixels[i] == 0;
     }
     ++version;
 }

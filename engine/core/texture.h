@@ -14,6 +14,7 @@ public:
     int width = 0, height = 0;     // pixels
     std::vector<uint8_t> pixels;   // width * height * 4
     bool opaque = false;           // every alpha is 255: drawn without blending
+    bool transparent = false;      // every alpha is 0: nothing to draw
     uint64_t id = 0;               // unique for the process
     uint32_t version = 0;          // bumped when the pixels change
 

@@ -610,7 +610,7 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
         // textures between calls costs llvmpipe more than their pixels.
         const AtlasSlot* slot = q.texture ? atlasSlotFor(q.texture) : nullptr;
         SDL_Texture* tex = slot ? atlas_ : q.texture ? textureFor(q.texture) : nullptr;
-        if (q.texture && !tex) continue;
+        if (q.texture && (!tex || q.texture->transparent)) continue;
         bool exact = onPixels(q, box_);
         if (!verts.empty() && (tex != current || q.blend != currentBlend || exact != currentExact))
             flush(current, currentBlend, verts, indices, currentExact);

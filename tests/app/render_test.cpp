@@ -134,11 +134,14 @@ TEST_P(RenderTest, VertexTintAndOpacityModulate) {
 
 TEST_P(RenderTest, QuadsThatCannotShowAreSkippedWithoutChangingThePicture) {
     auto red = solid(2, 2, 255, 0, 0, 255), blue = solid(2, 2, 0, 0, 255, 255);
-    auto cover = solid(2, 2, 20, 40, 60, 255);
-    // Under the covering opaque quad, at opacity 0, or off the output.
+    auto cover = solid(2, 2, 20, 40, 60, 255), clear = solid(2, 2, 255, 255, 255, 0);
+    EXPECT_TRUE(clear->transparent);
+    EXPECT_FALSE(red->transparent || clear->opaque);
+    // Under the covering opaque quad, at opacity 0, off the output, or of a
+    // texture with nothing in it.
     DrawList list = {quad(red.get(), 0, 0, 100, 200, false), quad(cover.get(), 0, 0, 100, 200, false),
                      quad(red.get(), 10, 10, 50, 50, true, 0), quad(red.get(), 300, 10, 350, 50),
-                     quad(blue.get(), 60, 60, 90, 90)};
+                     quad(clear.get(), 40, 40, 60, 60), quad(blue.get(), 60, 60, 90, 90)};
     renderer_->draw(list, {100, 200});
     EXPECT_EQ(renderer_->batches(), 2);
     Image img;

@@ -173,11 +173,10 @@ static void board(cairo_t* cr) {
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 8; ++r) {
             double cx = 57 + 62 * c, cy = row(105 + 62 * r);
-            if ((c + r) % 2) {
-                cairo_rectangle(cr, cx - 31, cy - 31, 62, 62);
-                setCol(cr, {1, 1, 1, 0.025});
-                cairo_fill(cr);
-            }
+            cairo_save(cr);
+            cairo_translate(cr, cx - 31, cy - 31);
+            drawCellBack(cr, 62, 62);
+            cairo_restore(cr);
         }
 }
 

@@ -310,9 +310,11 @@ static void tileBase(cairo_t* cr, int w, int h, const Col& rim, double rimGlow) 
     fillVertical(cr, 4, 4 + h * 0.35, {1, 1, 1, 0.07}, {1, 1, 1, 0});
 }
 
-static void rTileBlank(cairo_t* cr, const Entry& e, int w, int h) {
-    tileBase(cr, w, h, hex(0x9a7bd6), 0.0);
-}
+void drawCellBack(cairo_t* cr, int w, int h) { tileBase(cr, w, h, hex(0x9a7bd6), 0.0); }
+
+// Left empty: the cell backs are part of the round's background, so a
+// plain tile costs the renderer only its creature.
+static void rTileBlank(cairo_t*, const Entry&, int, int) {}
 
 // Gold crown for super tiles
 static void crown(cairo_t* cr, double cx, double cy, double s) {

@@ -70,7 +70,6 @@ void board(Screen& sc) {
             int k = int(rng.next() * 4);
             bool sel = (r == 4 && c >= 3 && c <= 5);
             if (sel) sc.push_back(img("glowNew.png", x, y, 0.7));
-            sc.push_back(img("character_blank.png", x, y, sel ? 0.6 : 1));
             sc.push_back(frm(sel ? prefixes[0] : prefixes[k], x, y, sel ? 0.6 : 1));
         }
 }

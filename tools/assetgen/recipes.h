@@ -25,6 +25,8 @@ Col wisplingLight(int colour);
 Col wisplingDark(int colour);
 // A 62x62 super tile of a colour drawn with its top-left at the origin.
 void drawSuperTile(cairo_t* cr, int colour);
+// The plain back of a board cell, w x h with its top-left at the origin.
+void drawCellBack(cairo_t* cr, int w, int h);
 // "r", "b", "y", "p" -> 1..4
 int colourIndex(const std::string& letter);
 
