@@ -70,12 +70,12 @@ std::string hugeRecord() {
 }
 
 // One fault: a file of the pack or the data directory removed, replaced
-// or edited (the first `from` becomes `to`).
+// or edited (the first `from` after `anchor` becomes `to`).
 struct Fault {
     enum Where { Pack, Data } where;
     enum What { Remove, Replace, Edit } what;
     const char* file;
-    std::string content, from, to;
+    std::string content, from, to, anchor;
 };
 
 struct Case {
@@ -86,7 +86,8 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-const std::string kPlistFrame = "<string>{{208,788},{54,54}}</string>";
+// Where the packer puts a frame changes with the art: edit one frame found by name.
+const std::string kFbButton = "<key>Fb_btn.png</key>";
 
 const Case kCases[] = {
     {"settings_truncated", {Fault::Data, Fault::Replace, "settings.dat", savedRecord().substr(0, 150)},
@@ -102,13 +103,13 @@ const Case kCases[] = {
       "<key>rotated</key>\n            <string>no</string>"},
      "asset: sprite sheet 'menu.plist' skips frame 'Fb_btn.png': a value of the wrong type"},
     {"plist_missing_key",
-     {Fault::Pack, Fault::Edit, "menu.plist", "", "<key>frame</key>\n            " + kPlistFrame, ""},
+     {Fault::Pack, Fault::Edit, "menu.plist", "", "<key>frame</key>", "<key>framing</key>", kFbButton},
      "asset: sprite sheet 'menu.plist' skips frame 'Fb_btn.png': no frame rect"},
     {"plist_negative_size",
-     {Fault::Pack, Fault::Edit, "menu.plist", "", kPlistFrame, "<string>{{208,788},{-54,54}}</string>"},
+     {Fault::Pack, Fault::Edit, "menu.plist", "", "},{", "},{-", kFbButton},
      "asset: sprite sheet 'menu.plist' skips frame 'Fb_btn.png': a negative size"},
     {"plist_rect_outside",
-     {Fault::Pack, Fault::Edit, "menu.plist", "", kPlistFrame, "<string>{{9000,788},{54,54}}</string>"},
+     {Fault::Pack, Fault::Edit, "menu.plist", "", "<string>{{", "<string>{{9000", kFbButton},
      "asset: sprite sheet 'menu.plist' skips frame 'Fb_btn.png': outside its texture"},
     {"plist_truncated", {Fault::Pack, Fault::Edit, "In_Game.plist", "", "</plist>", ""},
      "asset: bad sprite sheet 'In_Game.plist'"},
@@ -167,7 +168,9 @@ protected:
             writeAll(p, f.content);
         } else {
             std::string text = readAll(p);
-            size_t at = text.find(f.from);
+            size_t after = f.anchor.empty() ? 0 : text.find(f.anchor);
+            ASSERT_NE(after, std::string::npos) << f.file << " has no '" << f.anchor << "'";
+            size_t at = text.find(f.from, after);
             ASSERT_NE(at, std::string::npos) << f.file << " has no '" << f.from << "'";
             writeAll(p, text.replace(at, f.from.size(), f.to));
         }

@@ -206,7 +206,16 @@ void contactSheet(const std::vector<Drawn>& drawn, const fs::path& path) {
 
 void buildSheet(const Entry& sheet, std::vector<Drawn*>& frames, const fs::path& out) {
     std::vector<PackItem> items;
-    for (Drawn* d : frames) items.push_back({d->entry->name, d->entry->width, d->entry->height});
+    for (Drawn* d : frames) {
+        PackItem item{d->entry->name, d->entry->width, d->entry->height};
+        cairo_surface_flush(d->surface);
+        // ARGB32 keeps alpha in each pixel's top byte.
+        const unsigned char* data = cairo_image_surface_get_data(d->surface);
+        uint32_t probe = 0xff000000u;
+        int alphaByte = reinterpret_cast<const unsigned char*>(&probe)[3] == 0xff ? 3 : 0;
+        trimItem(item, data + alphaByte, cairo_image_surface_get_stride(d->surface), 4);
+        items.push_back(item);
+    }
     int W = 0, H = 0;
     if (!packSheet(items, 2048, W, H)) {
         fail(sheet.sheet + ": frames do not fit in 2048x2048");
@@ -217,8 +226,12 @@ void buildSheet(const Entry& sheet, std::vector<Drawn*>& frames, const fs::path&
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(s);
     for (const PackItem& it : items) {
-        cairo_set_source_surface(cr, byName[it.name]->surface, it.x, it.y);
+        cairo_save(cr);
+        cairo_rectangle(cr, it.x, it.y, it.w, it.h);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, byName[it.name]->surface, it.x - it.left, it.y - it.top);
         cairo_paint(cr);
+        cairo_restore(cr);
     }
     cairo_destroy(cr);
     if (!writePng(s, out / sheet.name)) fail("cannot write " + sheet.name);

@@ -39,6 +39,30 @@ std::string escape(const std::string& s) {
 
 }  // namespace
 
+void trimItem(PackItem& item, const unsigned char* alpha, int stride, int step) {
+    int w = item.w, h = item.h;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alpha[size_t(y) * stride + size_t(x) * step]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) x0 = x1 = w / 2, y0 = y1 = h / 2;   // nothing drawn: a clear pixel or two
+    // One clear pixel around, then grow until the margins match in parity.
+    auto span = [](int lo, int hi, int full, int& start, int& size) {
+        lo = std::max(0, lo - 1), hi = std::min(full - 1, hi + 1);
+        while ((full - (hi - lo + 1)) % 2) {
+            if (lo > 0) --lo;
+            else ++hi;
+        }
+        start = lo, size = hi - lo + 1;
+    };
+    item.fullW = w, item.fullH = h;
+    span(x0, x1, w, item.left, item.w);
+    span(y0, y1, h, item.top, item.h);
+}
+
 bool packSheet(std::vector<PackItem>& items, int maxSide, int& sheetW, int& sheetH) {
     std::stable_sort(items.begin(), items.end(), [](const PackItem& a, const PackItem& b) {
         return a.h != b.h ? a.h > b.h : a.w > b.w;
@@ -73,14 +97,17 @@ std::string plistXml(const std::vector<PackItem>& items, const std::string& text
          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\">\n<dict>\n    <key>frames</key>\n    <dict>\n";
     for (const PackItem* it : sorted) {
+        int fullW = it->fullW ? it->fullW : it->w, fullH = it->fullH ? it->fullH : it->h;
+        // Centre of the stored part minus the drawing's centre, y up.
+        int offX = it->left + it->w / 2 - fullW / 2, offY = fullH / 2 - (it->top + it->h / 2);
         o << "        <key>" << escape(it->name) << "</key>\n        <dict>\n"
           << "            <key>frame</key>\n            <string>{{" << it->x << "," << it->y << "},{" << it->w
           << "," << it->h << "}}</string>\n"
-          << "            <key>offset</key>\n            <string>{0,0}</string>\n"
+          << "            <key>offset</key>\n            <string>{" << offX << "," << offY << "}</string>\n"
           << "            <key>rotated</key>\n            <false/>\n"
-          << "            <key>sourceColorRect</key>\n            <string>{{0,0},{" << it->w << "," << it->h
-          << "}}</string>\n"
-          << "            <key>sourceSize</key>\n            <string>{" << it->w << "," << it->h << "}</string>\n"
+          << "            <key>sourceColorRect</key>\n            <string>{{" << it->left << "," << it->top << "},{"
+          << it->w << "," << it->h << "}}</string>\n"
+          << "            <key>sourceSize</key>\n            <string>{" << fullW << "," << fullH << "}</string>\n"
           << "        </dict>\n";
     }
     o << "    </dict>\n    <key>metadata</key>\n    <dict>\n"
