@@ -452,9 +452,11 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
 
 void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
     SDL_Vertex view[4];
+    bool snap = snapsToPixels(q);
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = q.v[i];
         Vec2 p = box_.designToView({v.x, v.y});
+        if (snap) p = {std::round(p.x), std::round(p.y)};
         view[i] = {{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
     auto whole = [&] {
@@ -506,6 +508,26 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
             for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
         }
     }
+}
+
+bool Renderer::snapsToPixels(const DrawQuad& q) const {
+    if (!keepsPixels_ || !q.texture || stretched(q, box_)) return false;
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = box_.designToView({q.v[i].x, q.v[i].y});
+    return (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
+           (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+}
+
+bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
+    if (std::memcmp(a.v, b.v, sizeof a.v) == 0) return true;
+    if (!snapsToPixels(a) || !snapsToPixels(b)) return false;
+    for (int i = 0; i < 4; ++i) {
+        const DrawVertex &x = a.v[i], &y = b.v[i];
+        if (x.u != y.u || x.v != y.v || x.r != y.r || x.g != y.g || x.b != y.b || x.a != y.a) return false;
+        Vec2 px = box_.designToView({x.x, x.y}), py = box_.designToView({y.x, y.y});
+        if (std::round(px.x) != std::round(py.x) || std::round(px.y) != std::round(py.y)) return false;
+    }
+    return true;
 }
 
 void Renderer::evictUnused() {
@@ -670,8 +692,7 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
     for (const DrawQuad& q : list) keys.push_back(keyOf(q));
     auto same = [&](size_t i, size_t j) {
         const DrawQuad &a = drawn_[i], &b = list[j];
-        return drawnKeys_[i] == keys[j] && a.blend == b.blend &&
-               std::memcmp(a.v, b.v, sizeof a.v) == 0;
+        return drawnKeys_[i] == keys[j] && a.blend == b.blend && drawsAlike(a, b);
     };
     Damage damage;
     auto mark = [&](const DrawQuad& q) {

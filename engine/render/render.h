@@ -134,6 +134,11 @@ private:
     // Appends a quad in view space, split into its occupied blocks when
     // that saves drawing transparent pixels.
     void addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices);
+    // On an output that keeps its pixels (the software renderer), a quad it
+    // blits as a rectangle lands on whole pixels: it is put there first, so
+    // a move of less than a pixel draws nothing new.
+    bool snapsToPixels(const DrawQuad& q) const;
+    bool drawsAlike(const DrawQuad& a, const DrawQuad& b) const;
     SDL_Window* window_ = nullptr;
     SDL_Window* ownWindow_ = nullptr;   // hidden window of the offscreen GL path
     SDL_Renderer* renderer_ = nullptr;

@@ -226,6 +226,33 @@ TEST(RenderChanges, PartialRedrawMatchesAFullOne) {
     expectRGB(got, 60, 40, 30, 30, 90);   // where b was
 }
 
+// An unstretched sprite lands on whole pixels on the software renderer: a
+// slow drift redraws only when it reaches the next pixel, and the picture
+// is always what a full draw gives.
+TEST(RenderChanges, ADriftWithinAPixelDrawsNothingNew) {
+    auto bg = solid(100, 200, 30, 30, 90, 255), fog = solid(20, 10, 250, 250, 250, 120);
+    auto partial = engine::Renderer::software(100, 200), full = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(partial && full);
+    auto at = [&](float y) {
+        return DrawList{quad(bg.get(), 0, 0, 100, 200, false), quad(fog.get(), 40.2f, y, 60.2f, y + 10)};
+    };
+    partial->draw(at(100.1f), {100, 200});
+    struct Step {
+        float y;
+        bool drawn;
+    };
+    const Step steps[] = {{100.3f, false}, {100.45f, false}, {100.6f, true}, {101.2f, false}, {101.7f, true},
+                          {99.0f, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(partial->drawChanges(at(s.y), {100, 200}), s.drawn) << "fog at " << s.y;
+        full->draw(at(s.y), {100, 200});
+        Image got, want;
+        ASSERT_TRUE(partial->readPixels(got));
+        ASSERT_TRUE(full->readPixels(want));
+        EXPECT_EQ(engine::compareImages(got, want, 0), 0.0) << "fog at " << s.y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Offscreen" : "Software"; });
 
