@@ -755,9 +755,11 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
     }
     ++frame_;
     batches_ = 0;
+    bool drawn = false;   // changes off the screen show nothing new
     for (const SDL_Rect& r : grown.rects) {
         SDL_Rect area;
         if (!SDL_IntersectRect(&r, &clip, &area)) continue;
+        drawn = true;
         // Clearing ignores the clip rectangle: fill the area instead.
         SDL_RenderSetClipRect(renderer_, &area);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -768,7 +770,7 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     remember(list);
     if (frame_ % 120 == 0) evictUnused();
-    return true;
+    return drawn;
 }
 
 void Renderer::present() {

@@ -241,8 +241,9 @@ TEST(RenderChanges, ADriftWithinAPixelDrawsNothingNew) {
         float y;
         bool drawn;
     };
+    // The last two: moving wholly outside the output shows nothing new.
     const Step steps[] = {{100.3f, false}, {100.45f, false}, {100.6f, true}, {101.2f, false}, {101.7f, true},
-                          {99.0f, true}};
+                          {99.0f, true}, {300.0f, true}, {320.0f, false}};
     for (const Step& s : steps) {
         EXPECT_EQ(partial->drawChanges(at(s.y), {100, 200}), s.drawn) << "fog at " << s.y;
         full->draw(at(s.y), {100, 200});
