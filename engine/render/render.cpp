@@ -85,16 +85,22 @@ SDL_Rect viewBounds(const DrawQuad& q, const Letterbox& box) {
     return {ix, iy, int(std::ceil(x1)) + 1 - ix, int(std::ceil(y1)) + 1 - iy};
 }
 
+// Corners in view space forming a rectangle with sides along the axes,
+// either way round (a frame stored turned starts on a vertical side).
+bool axisAligned(const Vec2 (&p)[4]) {
+    return (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
+           (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+}
+
 // An axis-aligned quad drawn at another size than its texels: SDL's
 // software renderer stretches it, and a stretch cut by the clip rectangle
 // lands up to a texel off, so such a quad is redrawn whole or not at all.
 bool stretched(const DrawQuad& q, const Letterbox& box) {
     if (!q.texture) return false;
-    Vec2 a = box.designToView({q.v[0].x, q.v[0].y}), c = box.designToView({q.v[2].x, q.v[2].y});
-    Vec2 b = box.designToView({q.v[1].x, q.v[1].y}), d = box.designToView({q.v[3].x, q.v[3].y});
-    bool aligned = (a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x) ||
-                   (a.x == b.x && c.x == d.x && a.y == d.y && b.y == c.y);
-    if (!aligned) return false;   // rasterised as triangles, exact under a clip
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = box.designToView({q.v[i].x, q.v[i].y});
+    if (!axisAligned(p)) return false;   // rasterised as triangles, exact under a clip
+    const Vec2 &a = p[0], &b = p[1], &c = p[2];
     float texW = std::abs(q.v[2].u - q.v[0].u) * float(q.texture->width);
     float texH = std::abs(q.v[2].v - q.v[0].v) * float(q.texture->height);
     float viewW = std::abs(c.x - a.x), viewH = std::abs(c.y - a.y);
@@ -114,9 +120,7 @@ bool onPixels(const DrawQuad& q, const Letterbox& box) {
             return false;
     }
     // Axis-aligned, and texture corners on texel corners.
-    bool aligned = (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
-                   (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
-    if (!aligned) return false;
+    if (!axisAligned(p)) return false;
     for (const DrawVertex& v : q.v) {
         float tu = v.u * float(q.texture->width), tv = v.v * float(q.texture->height);
         if (std::abs(tu - std::round(tu)) > 1e-3f || std::abs(tv - std::round(tv)) > 1e-3f) return false;
@@ -514,8 +518,7 @@ bool Renderer::snapsToPixels(const DrawQuad& q) const {
     if (!keepsPixels_ || !q.texture || stretched(q, box_)) return false;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = box_.designToView({q.v[i].x, q.v[i].y});
-    return (p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x) ||
-           (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    return axisAligned(p);
 }
 
 bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
