@@ -99,7 +99,9 @@ void InGameMainLayer::loadGridforPlay(Ref* sender) {
     gridOriginY = static_cast<int>(yOffset + 105);
     round->roundMatchCount = 0;
 
-    engine::srand48(static_cast<long>(Timer::getCurrentTimeFromTimer()));
+    // Every round-start second deals its own board, and the same second the
+    // same one (scripts replay).
+    engine::seedRand48(static_cast<uint64_t>(static_cast<int64_t>(Timer::getCurrentTimeFromTimer())));
     hintTiles.clear();
 
     for (int c = 0; c < kColumns; ++c)

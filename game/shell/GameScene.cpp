@@ -90,6 +90,9 @@ GameScene* GameScene::sharedScene() { return sharedInstance; }
 
 GameScene::GameScene() {
     readGameData();
+    // The menu's fog draws before any round has seeded: each launch second
+    // gets its own.
+    engine::seedRand48(static_cast<uint64_t>(static_cast<int64_t>(Timer::getCurrentTimeFromTimer())));
 
     soundOn = true;
     storeFromLives = false;

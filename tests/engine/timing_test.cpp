@@ -1,4 +1,6 @@
 // The fixed step: timers, pauses, ordering within a step.
+#include <set>
+#include <string>
 #include <vector>
 #include "tests/engine/engine_fixture.h"
 
@@ -146,6 +148,30 @@ TEST(Random, StartsInTheUnseededState) {
     engine::setRand48State(0x1234ABCD330EULL);
     // glibc's first draw without seeding.
     EXPECT_EQ(engine::lrand48(), 851401618);
+}
+
+// srand48 leaves the low bits of every draw to the seed's lowest three bits;
+// seedRand48 gives each of a run of seeds its own draws modulo 4.
+TEST(Random, MixedSeedsSetEveryBitOfTheState) {
+    auto drawsModulo4 = [](bool mixed, long seed) {
+        if (mixed)
+            engine::seedRand48(static_cast<uint64_t>(seed));
+        else
+            engine::srand48(seed);
+        std::string s;
+        for (int i = 0; i < 32; ++i) s += char('0' + engine::lrand48() % 4);
+        return s;
+    };
+    std::set<std::string> plain, mixed;
+    for (long seed = 1700000000; seed < 1700000064; ++seed) {
+        plain.insert(drawsModulo4(false, seed));
+        mixed.insert(drawsModulo4(true, seed));
+    }
+    EXPECT_EQ(plain.size(), 8u) << "srand48 seeding";
+    EXPECT_EQ(mixed.size(), 64u);
+    EXPECT_EQ(drawsModulo4(true, 1700000005), drawsModulo4(true, 1700000005));
+    engine::seedRand48(0);
+    EXPECT_NE(engine::rand48State(), 0u);
 }
 
 TEST(WallClockTest, ManualClockMovesOnlyWhenTold) {

@@ -1,5 +1,7 @@
 // A round from its setup to the hand-over to the results screen.
 #include <map>
+#include <set>
+#include <string>
 
 #include "game/screens/GameOverLayer.h"
 #include "game/shell/Describe.h"
@@ -18,7 +20,31 @@ protected:
         for (int i = 0; i < 80 * 60 && layer()->roundSecond < second; ++i) step();
         ASSERT_EQ(layer()->roundSecond, second);
     }
+    // A new round started with the wall clock at `second`: its board as
+    // kinds, 63 cells column by column, once it is filled.
+    std::string dealAt(double second) {
+        engine::WallClock::set(second);
+        game()->addGameLayer(nullptr);
+        InGameMainLayer* l = InGameMainLayer::sharedScene();
+        for (int i = 0; i < 600 && !l->board[0][0]; ++i) step();
+        std::string kinds;
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 9; ++r) kinds += l->board[c][r] ? char('0' + l->board[c][r]->kind) : '.';
+        return kinds;
+    }
 };
+
+// The layout up to a renaming of the colours: each colour named by the
+// order of its first cell.
+std::string layoutOf(const std::string& kinds) {
+    std::map<char, char> names;
+    std::string out;
+    for (char k : kinds) {
+        auto it = names.emplace(k, char('a' + names.size())).first;
+        out += it->second;
+    }
+    return out;
+}
 
 struct Fields : engine::FieldSink {
     std::map<std::string, double> values;
@@ -62,6 +88,19 @@ TEST_F(BoardRound, SetupSpendsALifeFirstThenFillsDropsAndStartsPlay) {
     EXPECT_TRUE(l->isTouchEnabled());
     EXPECT_TRUE(l->isBackKeyEnabled());
     EXPECT_EQ(game()->global_GameRounds, rounds + 1);
+}
+
+TEST_F(BoardRound, EverySecondDealsItsOwnBoardAndTheSameSecondTheSameOne) {
+    writeStore({{"GameRounds", 6}}, {{"InfiniteLife", true}});
+    launchToMenu();
+    engine::SpriteFrameCache::get().addSpriteFramesWithFile("In_Game.plist");
+    const double base = kClockStart + 86400;
+    std::string first = dealAt(base);
+    ASSERT_EQ(first.find('.'), std::string::npos);
+    std::set<std::string> layouts = {layoutOf(first)};
+    for (int s = 1; s < 64; ++s) layouts.insert(layoutOf(dealAt(base + s)));
+    EXPECT_GE(layouts.size(), 60u) << "64 consecutive seconds";
+    EXPECT_EQ(dealAt(base), first) << "the same second deals the same board";
 }
 
 TEST_F(BoardRound, ATallWindowRaisesTheBoardByTwentySevenPoints) {
