@@ -1,17 +1,12 @@
-// The desktop host activity and the recording host of headless runs.
+// The host methods, how they are registered, and the recording host of
+// headless runs.
 #include "app/host.h"
 
-#include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <cctype>
 #include <fstream>
-#include <thread>
 #include "app/host_links.h"
 #include "app/json.h"
 #include "engine/core/core.h"
-
-extern char** environ;
 
 namespace app {
 
@@ -53,9 +48,11 @@ bool isOpenableLink(const std::string& url) {
     return true;
 }
 
-DesktopHost::DesktopHost(std::string dataDir) : analytics_(dataDir + "/analytics.jsonl") {}
+std::string analyticsLine(const std::string& event) {
+    return "{\"time\":" + jsonNumber(engine::WallClock::now()) + ",\"event\":" + jsonString(event) + "}";
+}
 
-void DesktopHost::install(engine::HostRegistry& registry) {
+void AppHost::install(engine::HostRegistry& registry) {
     registry.add(kHostClass, "CallFlurryLog", kOneString,
                  [this](const std::vector<std::string>& a) { logEvent(arg(a, 0)); });
     registry.add(kHostClass, "PostOnFacebook", kThreeStrings,
@@ -74,45 +71,10 @@ void DesktopHost::install(engine::HostRegistry& registry) {
         if (registry.has(m.cls, m.method, m.signature)) continue;
         std::string name = m.method;
         registry.add(m.cls, m.method, m.signature, [name](const std::vector<std::string>& a) {
-            engine::log("host: %s(%s) has nothing to do on the desktop", name.c_str(),
+            engine::log("host: %s(%s) has nothing to do here", name.c_str(),
                         arg(a, 0).c_str());
         });
     }
-}
-
-void DesktopHost::logEvent(const std::string& event) {
-    std::ofstream out(analytics_, std::ios::app);
-    out << "{\"time\":" << jsonNumber(engine::WallClock::now()) << ",\"event\":" << jsonString(event)
-        << "}\n";
-    if (!out) engine::log("host: cannot append to %s", analytics_.c_str());
-}
-
-void DesktopHost::share(const std::string& where, const std::string& text) {
-    bool copied = hasWindow && SDL_SetClipboardText(text.c_str()) == 0;
-    if (copied)
-        engine::log("host: %s post copied to the clipboard: %s", where.c_str(), text.c_str());
-    else
-        engine::log("host: %s post (no clipboard): %s", where.c_str(), text.c_str());
-}
-
-bool DesktopHost::openLink(const std::string& url) {
-    if (!isOpenableLink(url)) {
-        engine::log("host: refused to open a link that is not http(s): %s", url.c_str());
-        return false;
-    }
-    // The URL is one argument of the opener; no shell ever sees it.
-    std::string program = opener;
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        engine::log("host: cannot start %s to open %s", program.c_str(), url.c_str());
-        return false;
-    }
-    engine::log("host: opening %s", url.c_str());
-    // Reap the opener without blocking the game.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return true;
 }
 
 void RecordingHost::install(engine::HostRegistry& registry) {

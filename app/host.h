@@ -1,10 +1,12 @@
 // The host activity of the desktop program: the static methods the game's
 // bridge calls, registered in the director's host registry.
 //
-// Desktop: analytics events are appended as JSON lines to analytics.jsonl in
-// the data directory (nothing leaves the machine); share texts go to the
-// clipboard and the log; links are handed to the desktop's opener as one
-// argument, never through a shell, and only http:// or https:// ones.
+// What the methods do differs by platform (AppHost's three actions):
+// Desktop (host_desktop.cpp): analytics events are appended as JSON lines to
+// analytics.jsonl in the data directory (nothing leaves the machine); share
+// texts go to the clipboard and the log; links are handed to the desktop's
+// opener as one argument, never through a shell, and only http:// or
+// https:// ones. The web program has its own (web/).
 // Headless: a recording host keeps every call for the state dump.
 #pragma once
 #include <functional>
@@ -30,21 +32,36 @@ const std::vector<HostMethod>& hostMethods();
 // characters.
 bool isOpenableLink(const std::string& url);
 
-class DesktopHost {
+// One analytics event as the JSON line the host keeps: {"time":T,"event":E}.
+std::string analyticsLine(const std::string& event);
+
+// The host activity of a program with a window; the platform supplies what
+// the methods do.
+class AppHost {
 public:
-    explicit DesktopHost(std::string dataDir);
+    virtual ~AppHost() = default;
     // Registers every method in `registry`; the host must outlive it.
     void install(engine::HostRegistry& registry);
 
-    void logEvent(const std::string& event);
-    void share(const std::string& where, const std::string& text);
+    virtual void logEvent(const std::string& event) = 0;
+    virtual void share(const std::string& where, const std::string& text) = 0;
+    // True when the link was handed on (to an opener, a new tab).
+    virtual bool openLink(const std::string& url) = 0;
+
+    // Set while a window exists: the clipboard needs one.
+    bool hasWindow = false;
+};
+
+class DesktopHost : public AppHost {
+public:
+    explicit DesktopHost(std::string dataDir);
+    void logEvent(const std::string& event) override;
+    void share(const std::string& where, const std::string& text) override;
     // True when the opener was started.
-    bool openLink(const std::string& url);
+    bool openLink(const std::string& url) override;
 
     // The program links are handed to (default xdg-open); tests change it.
     std::string opener = "xdg-open";
-    // Set while a window exists: the clipboard needs one.
-    bool hasWindow = false;
     const std::string& analyticsPath() const { return analytics_; }
 
 private:

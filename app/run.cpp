@@ -2,6 +2,7 @@
 #include "app/run.h"
 
 #include <SDL.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +56,15 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
+}
+
+// A GPU the OpenGL driver could use: a DRM render or card node, or the
+// proprietary driver's device. Without one Mesa rasterises in software, and
+// just loading it costs some 50 MB.
+bool hasGPUDevice() {
+    for (const char* path : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (access(path, F_OK) == 0) return true;
+    return false;
 }
 
 const char* kNoDisplay =
@@ -123,6 +133,7 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     config.dataDir = dataDir;
     config.manualClock = o.hasClock;
     config.clockStart = o.clock;
+    config.gpu = hasGPUDevice();
     game.applicationDidFinishLaunching();
     int code = 0;
     if (!engine::Director::get().hasEnded()) {

@@ -39,20 +39,31 @@ struct InputEvent {
     engine::Vec2 point;
 };
 
+}  // namespace
+
 class Window {
 public:
-    Window(const WindowConfig& config, AppHooks hooks, DesktopHost* host)
+    Window(const WindowConfig& config, AppHooks hooks, AppHost* host)
         : config_(config), hooks_(std::move(hooks)), host_(host) {}
     ~Window();
     bool open();
-    int run();
+    // One frame: the events so far, the fixed steps owed, drawing. False
+    // once the window is closed or the game has ended.
+    bool step();
+    // In the background or not animating: nothing to draw until an event.
+    bool idle() const;
+    // Sleeps until an event arrives or `ms` pass (desktop only).
+    void waitForEvent(int ms);
+    // Ends the session: writes the recording; the exit code.
+    int finish();
+    void toBackground();
+    void toForeground();
+    void back() { pending_.push_back({true, {}, 0, {}}); }
 
 private:
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
     void handleWindow(const SDL_WindowEvent& w);
-    void toBackground();
-    void toForeground();
     engine::Vec2 toDesign(float windowX, float windowY) const;
     void pushTouch(engine::TouchPhase phase, int id, engine::Vec2 p);
     void cancelTouches();
@@ -63,7 +74,7 @@ private:
 
     WindowConfig config_;
     AppHooks hooks_;
-    DesktopHost* host_;
+    AppHost* host_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<InputRecorder> recorder_;
@@ -75,6 +86,8 @@ private:
     bool mouseDown_ = false, background_ = false, quit_ = false;
     uint64_t steps_ = 0;                      // director steps run
     Clock::time_point awaySince_;
+    Clock::time_point lastFrame_;
+    bool started_ = false;                    // lastFrame_ is set
     int shots_ = 0;
     engine::DrawList shown_;                  // what the window shows now
     std::vector<uint32_t> shownVersions_;
@@ -107,7 +120,7 @@ bool Window::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
-    renderer_ = engine::Renderer::forWindow(window_, true);
+    renderer_ = engine::Renderer::forWindow(window_, true, config_.gpu);
     if (!renderer_) return false;
     engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
     if (host_) host_->hasWindow = true;
@@ -173,7 +186,7 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
     switch (k.keysym.sym) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: pending_.push_back({true, {}, 0, {}}); break;
+    case SDLK_AC_BACK: back(); break;
     case SDLK_F11: {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -193,8 +206,10 @@ void Window::handleWindow(const SDL_WindowEvent& w) {
         exposed_ = true;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_FOCUS_GAINED: toForeground(); break;
     case SDL_WINDOWEVENT_LEAVE:
         // The pointer left with the button held: the touch is lost.
@@ -334,34 +349,58 @@ bool Window::sameAsShown(const engine::DrawList& list) {
     return false;
 }
 
-int Window::run() {
+bool Window::step() {
     engine::Director& d = engine::Director::get();
-    Clock::time_point last = Clock::now();
-    while (!quit_ && !d.hasEnded()) {
-        Clock::time_point frameStart = Clock::now();
-        SDL_Event e;
-        // Idle in the background: wake only for events.
-        if ((background_ || !d.isAnimating()) && SDL_WaitEventTimeout(&e, 100)) handle(e);
-        while (SDL_PollEvent(&e)) handle(e);
-        Clock::time_point now = Clock::now();
-        frame(std::chrono::duration<double>(now - last).count());
-        last = now;
-        // Pace to about 60 frames a second when vsync does not.
-        double spent = secondsSince(frameStart);
-        if (!background_ && spent < StepClock::kStep)
-            SDL_Delay(Uint32((StepClock::kStep - spent) * 1000.0));
-    }
+    if (quit_ || d.hasEnded()) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    Clock::time_point now = Clock::now();
+    frame(started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0);
+    lastFrame_ = now;
+    started_ = true;
+    return !quit_ && !d.hasEnded();
+}
+
+bool Window::idle() const {
+    return background_ || !engine::Director::get().isAnimating();
+}
+
+void Window::waitForEvent(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+}
+
+int Window::finish() {
     if (recorder_ && !recorder_->save(config_.record, steps_))
         engine::log("window: cannot write the recording %s", config_.record.c_str());
+    recorder_.reset();
     return 0;
 }
 
-}  // namespace
+GameWindow::GameWindow(const WindowConfig& config, AppHooks hooks, AppHost* host)
+    : window_(std::make_unique<Window>(config, std::move(hooks), host)) {}
+GameWindow::~GameWindow() = default;
+bool GameWindow::open() { return window_->open(); }
+bool GameWindow::step() { return window_->step(); }
+int GameWindow::finish() { return window_->finish(); }
+void GameWindow::toBackground() { window_->toBackground(); }
+void GameWindow::toForeground() { window_->toForeground(); }
+void GameWindow::back() { window_->back(); }
 
-int runWindow(const WindowConfig& config, AppHooks hooks, DesktopHost* host) {
+// The desktop drives the frames itself: a loop paced to about 60 a second
+// when vsync does not, idling on events while in the background.
+int runWindow(const WindowConfig& config, AppHooks hooks, AppHost* host) {
     Window window(config, std::move(hooks), host);
     if (!window.open()) return 1;
-    return window.run();
+    for (;;) {
+        Clock::time_point frameStart = Clock::now();
+        if (window.idle()) window.waitForEvent(100);
+        if (!window.step()) break;
+        double spent = secondsSince(frameStart);
+        if (!window.idle() && spent < StepClock::kStep)
+            SDL_Delay(Uint32((StepClock::kStep - spent) * 1000.0));
+    }
+    return window.finish();
 }
 
 }  // namespace app

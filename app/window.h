@@ -8,6 +8,7 @@
 // losing the focus sends the app to the background, restoring or regaining
 // it brings it back, once per change.
 #pragma once
+#include <memory>
 #include <string>
 #include "app/driver.h"
 #include "app/host.h"
@@ -20,6 +21,7 @@ struct WindowConfig {
     std::string dataDir;
     bool manualClock = false; // --clock given: the wall clock follows real time from it
     double clockStart = 0;
+    bool gpu = true;          // false: the platform found no GPU device (software renderer)
 };
 
 // Real seconds to whole fixed steps: at most kMaxStepsPerFrame a frame, and
@@ -37,7 +39,32 @@ private:
     double carry_ = 0;
 };
 
+class Window;
+
+// One window whose frames someone else drives: a loop on the desktop
+// (runWindow), the browser's frame callback on the web.
+class GameWindow {
+public:
+    GameWindow(const WindowConfig& config, AppHooks hooks, AppHost* host);
+    ~GameWindow();
+    bool open();
+    // One frame: the events so far, the fixed steps owed (real time since the
+    // last call, clamped as StepClock does), drawing. False once the window
+    // is closed or the game has ended.
+    bool step();
+    // Ends the session (writes the recording); the exit code.
+    int finish();
+    // For platforms that learn of these outside SDL's events (a hidden tab,
+    // the browser's back gesture); each is a no-op when already so.
+    void toBackground();
+    void toForeground();
+    void back();
+
+private:
+    std::unique_ptr<Window> window_;
+};
+
 // Runs until the window is closed or the game ends; the exit code.
-int runWindow(const WindowConfig& config, AppHooks hooks, DesktopHost* host);
+int runWindow(const WindowConfig& config, AppHooks hooks, AppHost* host);
 
 }  // namespace app

@@ -256,15 +256,6 @@ bool initOffscreenVideo() {
     return false;
 }
 
-// A GPU the OpenGL driver could use: a DRM render or card node, or the
-// proprietary driver's device. Without one Mesa rasterises in software, and
-// just loading it costs some 50 MB.
-static bool hasGPUDevice() {
-    for (const char* path : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
-        if (access(path, F_OK) == 0) return true;
-    return false;
-}
-
 // The name of the OpenGL renderer behind an SDL renderer when it is a
 // software rasteriser, else "".
 static std::string softwareRasteriser(SDL_Renderer* renderer) {
@@ -281,12 +272,12 @@ static std::string softwareRasteriser(SDL_Renderer* renderer) {
     return "";
 }
 
-std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync) {
+std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bool gpu) {
     std::unique_ptr<Renderer> r(new Renderer);
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    bool software = !chosen && !hasGPUDevice();
+    bool software = !chosen && !gpu;
     if (software) {
         log("render: no GPU device: using the software renderer");
     } else {

@@ -62,12 +62,13 @@ bool loadPNG(const std::string& path, Image& out);
 class Renderer {
 public:
     // Draws into a window; vsync when asked and available. Null on failure.
-    // Without a GPU device, or where the OpenGL found is a software
-    // rasteriser (Mesa's llvmpipe), SDL's software renderer instead: it blits
+    // With `gpu` false (the platform found no GPU device), or where the
+    // OpenGL found is a software rasteriser (Mesa's llvmpipe), SDL's
+    // software renderer instead: it blits
     // rectangles several times cheaper, keeps its pixels so a window can
     // redraw only what changed, and does not load Mesa (some 50 MB).
     // SDL_RENDER_DRIVER, when set, decides.
-    static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync);
+    static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync, bool gpu = true);
     // An offscreen target of width x height pixels. Null on failure.
     static std::unique_ptr<Renderer> offscreen(int width, int height);
     // The software path only (a surface, no video driver at all).

@@ -195,7 +195,8 @@ bool syncDirectoryOf(const std::string& path) {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
+SettingsStore::SettingsStore(std::string path, Writer writer)
+    : path_(std::move(path)), closed_(writer == Writer::Inline) {
     load();
 }
 
@@ -236,9 +237,11 @@ void SettingsStore::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     reportWriteError(lock);
     if (closed_) {
-        // After close() there is no writer: write here, still atomically.
+        // Inline, or after close(): no writer, so write here, still atomically.
         lock.unlock();
-        if (!writeAtomically(path_, data)) log("store: cannot write '%s': %s", path_.c_str(), strerror(errno));
+        bool ok = writeAtomically(path_, data);
+        if (!ok) log("store: cannot write '%s': %s", path_.c_str(), strerror(errno));
+        if (writeObserver_) writeObserver_(ok);
         return;
     }
     pendingData_ = std::move(data);
@@ -290,6 +293,7 @@ void SettingsStore::writerLoop() {
         lock.unlock();
         bool ok = writeAtomically(path_, data);
         int err = errno;
+        if (writeObserver_) writeObserver_(ok);
         lock.lock();
         if (!ok) writeError_ = strerror(err);
         busy_ = false;

@@ -7,10 +7,11 @@
 // checksum line. A file that cannot be read is renamed aside with a suffix,
 // logged, and the store starts empty. The disk work of a flush runs on a
 // writer thread, so the game thread only copies the values; close() (and the
-// destructor) waits for every pending write.
+// destructor) waits for every pending write. Where there are no threads (the
+// web build), Writer::Inline does the same work inside flush().
 //
 // Depends on POSIX file calls and core's log; one writer thread per store
-// that has flushed.
+// that has flushed with Writer::Thread.
 //
 // File: a line "gloamhollow-settings 1", one line per key ("Life=i:10",
 // "InfiniteLife=b:0"; '%', '=' and control bytes in keys written as %XX),
@@ -33,10 +34,13 @@ class SettingsStore {
 public:
     using Values = std::map<std::string, std::string>;  // key -> "i:5" / "b:1"
 
+    // Where a flush writes the file: on a writer thread, or in flush() itself.
+    enum class Writer { Thread, Inline };
+
     // In memory only: flush keeps nothing.
     SettingsStore();
     // Backed by `path`; loads it now.
-    explicit SettingsStore(std::string path);
+    explicit SettingsStore(std::string path, Writer writer = Writer::Thread);
     ~SettingsStore();
 
     // The default also when the key holds the other type.
@@ -53,6 +57,12 @@ public:
     // values about to be written (for checkers that watch the saves).
     void setFlushObserver(std::function<void(const Values&)> observer) {
         flushObserver_ = std::move(observer);
+    }
+    // Called after each write of the file with whether it succeeded; on the
+    // writer thread for Writer::Thread (so the web build, inline, can copy
+    // the file on to the browser's storage at once).
+    void setWriteObserver(std::function<void(bool ok)> observer) {
+        writeObserver_ = std::move(observer);
     }
     // Waits for the writer and stops it; later flushes write synchronously.
     void close();
@@ -81,6 +91,7 @@ private:
     bool pending_ = false, busy_ = false, quit_ = false, closed_ = false;
     std::thread writer_;
     std::function<void(const Values&)> flushObserver_;
+    std::function<void(bool)> writeObserver_;
 };
 
 }  // namespace engine

@@ -238,6 +238,26 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndKeepsValues) {
     EXPECT_EQ(store.getInt("Life"), 3);
 }
 
+// Without threads (the web build) a flush has written the file, in the same
+// format, by the time it returns, and says so to the write observer.
+TEST_F(StoreTest, InlineWriterWritesWithinFlush) {
+    std::vector<bool> writes;
+    SettingsStore store(path_.string(), SettingsStore::Writer::Inline);
+    store.setWriteObserver([&](bool ok) { writes.push_back(ok); });
+    store.setInt("Life", 4);
+    store.flush();
+    ASSERT_EQ(writes, std::vector<bool>{true});
+    EXPECT_EQ(SettingsStore(path_.string()).getInt("Life"), 4);
+    EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
+
+    SettingsStore lost((dir_ / "no-such-dir/settings.dat").string(), SettingsStore::Writer::Inline);
+    lost.setWriteObserver([&](bool ok) { writes.push_back(ok); });
+    lost.flush();
+    EXPECT_EQ(writes, (std::vector<bool>{true, false}));
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0].rfind("store: cannot write '", 0), 0u) << logs_[0];
+}
+
 TEST_F(StoreTest, InMemoryStoreWritesNothing) {
     SettingsStore store;
     store.setBool("InfiniteLife", true);
