@@ -116,12 +116,12 @@ int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game)
 int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    setWindowIdentity();
     if (!hasDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
     // A missing sound device leaves the mixer backend silent, not the game.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
     engine::Director::get().setAudio(engine::createMixerAudio());
     DesktopHost host(dataDir);
     host.install(engine::Director::get().host());

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 
 #include "engine/asset/asset.h"
 #include "engine/audio/audio.h"
@@ -61,6 +64,41 @@ protected:
 private:
     std::set<std::string> missing_;
 };
+
+// ALSA's library prints its errors to the terminal when it has no card to
+// open, so it is tried only where the kernel lists one or a configuration
+// may route it elsewhere.
+bool alsaMayOpen() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos && !first.empty())
+        return true;
+    const char* home = std::getenv("HOME");
+    std::ifstream system("/etc/asound.conf"), user(std::string(home ? home : "") + "/.asoundrc");
+    return bool(system) || (home && user);
+}
+
+// The first of SDL's audio drivers that starts, in SDL's order, leaving out
+// the ones that make no sound (disk, dummy) and ALSA without a card; "" for
+// none. A driver the user named in SDL_AUDIODRIVER is taken as it is.
+std::string chooseAudioDriver(std::string& why) {
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked) return asked;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        std::string name = SDL_GetAudioDriver(i);
+        if (name == "disk" || name == "dummy") continue;
+        // sndio without its server opens ALSA itself.
+        bool viaAlsa = name == "alsa" || (name == "sndio" && !std::ifstream("/tmp/sndio/sock0"));
+        if (viaAlsa && !alsaMayOpen()) continue;
+        if (name == "dsp" && !std::ifstream("/dev/dsp")) continue;
+        if (SDL_AudioInit(name.c_str()) == 0) {
+            SDL_AudioQuit();
+            return name;
+        }
+    }
+    why = "no sound server and no sound card";
+    return "";
+}
 
 int mixerVolume(float v) {
     return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f);
@@ -131,6 +169,13 @@ public:
     }
 
     bool open() {
+        std::string why;
+        std::string driver = chooseAudioDriver(why);
+        if (driver.empty()) {
+            log("audio: no sound device (%s); sound is off", why.c_str());
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log("audio: no sound device (%s); sound is off", SDL_GetError());
             return false;

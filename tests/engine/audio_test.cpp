@@ -192,4 +192,29 @@ TEST_F(MixerAudioTest, FallsBackToSilenceThatKeepsState) {
     EXPECT_FALSE(audio->isMusicPlaying());
 }
 
+// Left to choose its driver on a machine without a sound card (CI, this
+// one), the backend must not let ALSA's library print to the terminal, and
+// says what it did in one log line at most.
+TEST_F(MixerAudioTest, ChoosesItsDriverWithoutTerminalNoise) {
+    unsetenv("SDL_AUDIODRIVER");
+    fflush(stderr);
+    char path[] = "/tmp/gloam-stderr-XXXXXX";
+    int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    int saved = dup(2);
+    dup2(capture, 2);
+    std::unique_ptr<AudioService> audio = createMixerAudio();
+    audio->playEffect("Sounds/MATCH 3 BUTTON.mp3");
+    audio->end();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(capture);
+    std::ifstream in(path);
+    std::string terminal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(path);
+    EXPECT_EQ(terminal.find("ALSA"), std::string::npos) << terminal;
+    EXPECT_LE(logCount("audio:"), 1);
+}
+
 }  // namespace
