@@ -2,8 +2,10 @@
 #include "app/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -22,6 +24,13 @@ int StepClock::advance(double realSeconds) {
     // After a stall, drop what is left instead of bursting to catch up.
     if (carry_ >= kStep) carry_ = 0;
     return steps;
+}
+
+void setWindowIdentity() {
+    // SDL reads these from the environment; one the user set wins.
+    setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Gloamhollow");
 }
 
 namespace {
@@ -61,6 +70,7 @@ public:
     void back() { pending_.push_back({true, {}, 0, {}}); }
 
 private:
+    void setIcon();
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
     void handleWindow(const SDL_WindowEvent& w);
@@ -120,6 +130,7 @@ bool Window::open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    setIcon();
     renderer_ = engine::Renderer::forWindow(window_, true, config_.gpu);
     if (!renderer_) return false;
     engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
@@ -127,6 +138,17 @@ bool Window::open() {
     if (!config_.record.empty())
         recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall);
     return true;
+}
+
+void Window::setIcon() {
+    std::string path = engine::Files::get().resolve("window_icon.png");
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (!icon) {
+        engine::log("window: no icon: %s", path.empty() ? "window_icon.png is missing" : IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 engine::Vec2 Window::toDesign(float x, float y) const {

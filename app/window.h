@@ -15,6 +15,12 @@
 
 namespace app {
 
+// The desktop entry's id: the window's X11 class and Wayland app id, so the
+// desktop matches the window to its launcher and icon.
+inline constexpr const char* kAppId = "com.quillfen.gloamhollow";
+// Tells SDL the app id; call before SDL video starts.
+void setWindowIdentity();
+
 struct WindowConfig {
     bool tall = false, fullscreen = false;
     std::string record;       // --record FILE, or ""

@@ -13,8 +13,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/com.quillfen.gloamhollow.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/com.quillfen.gloamhollow.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-foreach(size 48 128 256)
-  install(FILES ${GLOAM_ASSET_DIR}/icons/gloamhollow-${size}.png
+# Icons are named after the app id, as the desktop entry's Icon= asks.
+set(GLOAM_APP_ID com.quillfen.gloamhollow)
+foreach(size 16 22 24 32 48 64 96 128 256 512)
+  install(FILES ${GLOAM_ASSET_DIR}/icons/${GLOAM_APP_ID}-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME gloamhollow.png OPTIONAL)
+          RENAME ${GLOAM_APP_ID}.png)
 endforeach()
+install(FILES ${GLOAM_ASSET_DIR}/icons/${GLOAM_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "engine/engine.h"
+#include "engine/render/render.h"
 #include "tools/assetgen/manifest.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +198,37 @@ TEST(PackManifest, EveryAssetNameInTheGameIsListed) {
     auto literals = gameAssetLiterals();
     EXPECT_GT(literals.size(), 100u) << "the game's sources were not found";
     for (const auto& [name, file] : literals) EXPECT_TRUE(names.count(name)) << "\"" << name << "\" in game/" << file;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The launcher, the window and the icons carry one name, or the desktop
+// shows the running game as a stranger with a generic icon.
+TEST(DesktopIdentity, EntryWindowAndIconsShareTheAppId) {
+    std::string id = app::kAppId;
+    fs::path entry = fs::path(GLOAM_TEST_SOURCE_DIR) / "data/desktop" / (id + ".desktop");
+    std::string text = readText(entry);
+    ASSERT_FALSE(text.empty()) << entry;
+    EXPECT_NE(text.find("\nIcon=" + id + "\n"), std::string::npos);
+    EXPECT_NE(text.find("\nStartupWMClass=" + id + "\n"), std::string::npos);
+    fs::path icons = fs::path(GLOAM_TEST_ASSET_DIR) / "icons";
+    for (int size : {16, 22, 24, 32, 48, 64, 96, 128, 256, 512}) {
+        engine::Image image;
+        fs::path png = icons / (id + "-" + std::to_string(size) + ".png");
+        ASSERT_TRUE(engine::loadPNG(png.string(), image)) << png;
+        EXPECT_EQ(image.width, size) << png;
+        EXPECT_EQ(image.height, size) << png;
+    }
+    std::string svg = readText(icons / (id + ".svg"));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << "the scalable icon holds a bitmap";
+    EXPECT_TRUE(fs::exists(fs::path(GLOAM_TEST_ASSET_DIR) / "window_icon.png"));
 }
 
 TEST(PackManifest, ReaderSplitsQuotedFieldsAndParams) {

@@ -6,6 +6,7 @@
 // Writes the image files under their own names, one PNG + plist per sprite
 // sheet, WAV sounds, the fonts, aliases.txt, desktop icons and
 // contact_sheet.png (every asset with its name, for review).
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -106,6 +107,22 @@ cairo_surface_t* draw(const Entry& e, const RecipeMap& recipes) {
     cairo_destroy(cr);
     cairo_surface_flush(s);
     return s;
+}
+
+// An icon named .svg is drawn once more as vectors, for the scalable icon.
+bool isSvg(const std::string& name) { return fs::path(name).extension() == ".svg"; }
+
+bool writeSvg(const Entry& e, const RecipeMap& recipes, const fs::path& p) {
+    if (!ensureParent(p)) return false;
+    cairo_surface_t* s = cairo_svg_surface_create(p.c_str(), e.width, e.height);
+    cairo_t* cr = cairo_create(s);
+    recipes.at(e.recipe)(cr, e, e.width, e.height);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    ok = ok && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
@@ -287,9 +304,11 @@ int main(int argc, char** argv) {
     std::vector<std::function<void()>> jobs;
     for (Drawn& d : drawn)
         jobs.push_back([&d, &recipes, &out] {
-            d.surface = draw(*d.entry, recipes);
-            if (d.entry->kind != "frame" && !writePng(d.surface, out / d.entry->name))
-                fail("cannot write " + d.entry->name);
+            const Entry& e = *d.entry;
+            d.surface = draw(e, recipes);
+            bool ok = e.kind == "frame" ||
+                      (isSvg(e.name) ? writeSvg(e, recipes, out / e.name) : writePng(d.surface, out / e.name));
+            if (!ok) fail("cannot write " + e.name);
         });
     std::set<std::string> realSounds;
     for (const Entry& e : entries) {
