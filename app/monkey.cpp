@@ -1,6 +1,7 @@
 // The monkey driver and the game's invariants.
 #include "app/monkey.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -108,11 +109,12 @@ void buttonsInto(const engine::Node* n, std::vector<ButtonSpot>& out) {
 std::string intValue(long long v) { return "i:" + std::to_string(v); }
 std::string boolValue(bool v) { return v ? "b:1" : "b:0"; }
 
-// As the store keeps StartTime: truncated toward zero, held at the int range.
-int storedSeconds(double t) {
-    if (!(t > INT_MIN)) return INT_MIN;
-    if (!(t < INT_MAX)) return INT_MAX;
-    return static_cast<int>(t);
+// As the store keeps StartTime: truncated toward zero, held at the 64-bit range.
+int64_t storedSeconds(double t) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(t > -kTwoTo63)) return INT64_MIN;
+    if (!(t < kTwoTo63)) return INT64_MAX;
+    return static_cast<int64_t>(t);
 }
 
 std::string valueOr(const engine::SettingsStore::Values& v, const std::string& key) {
@@ -203,7 +205,9 @@ void GameChecker::attach() {
     // Lives below zero read from a save are taken as they are, and the menu's
     // Play turns them into 0; play itself never takes them below zero.
     engine::SettingsStore& store = engine::Director::get().store();
-    lifeFloor_ = store.getInt("GameRounds", 0) ? std::min(0, store.getInt("Life", 0)) : 0;
+    // The game holds the stored lives at the int range.
+    int64_t stored = std::clamp<int64_t>(store.getInt("Life", 0), INT_MIN, INT_MAX);
+    lifeFloor_ = store.getInt("GameRounds", 0) ? static_cast<int>(std::min<int64_t>(0, stored)) : 0;
     flushed_ = false;
     saveError_.clear();
     dumpedAt_ = engine::Director::get().steps();

@@ -96,7 +96,7 @@ bool validValue(const std::string& v) {
     if (*first == '-' && (last - first < 2 || first[1] == '0')) return false;
     const char* digits = *first == '-' ? first + 1 : first;
     if (*digits == '0' && last - digits > 1) return false;
-    int n = 0;
+    int64_t n = 0;
     auto r = std::from_chars(first, last, n);
     return r.ec == std::errc() && r.ptr == last;
 }
@@ -204,10 +204,10 @@ SettingsStore::~SettingsStore() {
     close();
 }
 
-int SettingsStore::getInt(const std::string& key, int def) const {
+int64_t SettingsStore::getInt(const std::string& key, int64_t def) const {
     auto it = values_.find(key);
     if (it == values_.end() || it->second.compare(0, 2, "i:") != 0) return def;
-    int v = def;
+    int64_t v = def;
     std::from_chars(it->second.data() + 2, it->second.data() + it->second.size(), v);
     return v;
 }
@@ -218,7 +218,7 @@ bool SettingsStore::getBool(const std::string& key, bool def) const {
     return it->second == "b:1";
 }
 
-void SettingsStore::setInt(const std::string& key, int value) {
+void SettingsStore::setInt(const std::string& key, int64_t value) {
     values_[key] = "i:" + std::to_string(value);
 }
 

@@ -1,5 +1,5 @@
-// engine/store: the settings store. Integer and boolean values by key,
-// defaults on read, explicit flush.
+// engine/store: the settings store. Integer (64-bit) and boolean values by
+// key, defaults on read, explicit flush.
 //
 // A flush is atomic: write a temporary file, flush it to disk, rename it over
 // the old one, flush the directory; a crash leaves the old or the new record,
@@ -14,7 +14,8 @@
 // that has flushed with Writer::Thread.
 //
 // File: a line "gloamhollow-settings 1", one line per key ("Life=i:10",
-// "InfiniteLife=b:0"; '%', '=' and control bytes in keys written as %XX),
+// "InfiniteLife=b:0"; integers in decimal, any signed 64-bit value; '%', '='
+// and control bytes in keys written as %XX),
 // then "end " and the CRC-32 (8 upper-case hex digits) of everything before
 // that line. A missing file is an empty store; a file over 1 MB, torn,
 // empty or otherwise unreadable is renamed to PATH.bad-<UTC time> (never
@@ -22,6 +23,7 @@
 // or close.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -44,9 +46,9 @@ public:
     ~SettingsStore();
 
     // The default also when the key holds the other type.
-    int getInt(const std::string& key, int def = 0) const;
+    int64_t getInt(const std::string& key, int64_t def = 0) const;
     bool getBool(const std::string& key, bool def = false) const;
-    void setInt(const std::string& key, int value);
+    void setInt(const std::string& key, int64_t value);
     void setBool(const std::string& key, bool value);
     bool has(const std::string& key) const;
     // Copies the values and hands them to the writer; pending writes coalesce.

@@ -1,6 +1,8 @@
 #include "game/shell/GameScene.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -55,12 +57,20 @@ constexpr int kSplashZ = 200;
 
 engine::SettingsStore& settings() { return engine::Director::get().store(); }
 
-// The store keeps seconds as an int: truncate toward zero, and keep a time
-// outside the int range at its end instead of overflowing.
-int storedSeconds(double t) {
-    if (!(t > INT_MIN)) return INT_MIN;
-    if (!(t < INT_MAX)) return INT_MAX;
-    return static_cast<int>(t);
+// Seconds as the store keeps them: truncated toward zero, in 64 bits (so
+// past 2038 too); a time beyond even that range stays at its end.
+int64_t storedSeconds(double t) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(t > -kTwoTo63)) return INT64_MIN;
+    if (!(t < kTwoTo63)) return INT64_MAX;
+    return static_cast<int64_t>(t);
+}
+
+// An int field of the record from the store's 64-bit integer; a value
+// beyond the int range stays at its end.
+int storedInt(const engine::SettingsStore& s, const char* key) {
+    int64_t v = s.getInt(key, 0);
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
 // Whole seconds from `from` to `to`; 0 when the clock reads earlier.
@@ -199,27 +209,27 @@ void GameScene::readGameData() {
     if (s.getInt("GameRounds", 0) == 0) {
         initGameData();
     } else {
-        global_GameRounds = s.getInt("GameRounds", 0);
+        global_GameRounds = storedInt(s, "GameRounds");
         // A level below the first is not a level the game can show or raise.
-        global_CurrentLevel = s.getInt("CurrentLevel", 0);
+        global_CurrentLevel = storedInt(s, "CurrentLevel");
         if (global_CurrentLevel < 1) global_CurrentLevel = 1;
-        global_HighScore = s.getInt("HighScore", 0);
-        global_TotalStar = s.getInt("TotalStar", 0);
-        global_CurrentLevelStarCount = s.getInt("CurrentLevelStarCount", 0);
-        global_TotalCoins = s.getInt("TotalCoins", 0);
-        global_GoldBricks = s.getInt("GoldBricks", 0);
+        global_HighScore = storedInt(s, "HighScore");
+        global_TotalStar = storedInt(s, "TotalStar");
+        global_CurrentLevelStarCount = storedInt(s, "CurrentLevelStarCount");
+        global_TotalCoins = storedInt(s, "TotalCoins");
+        global_GoldBricks = storedInt(s, "GoldBricks");
         global_InfiniteLife = s.getBool("InfiniteLife", false);
         global_TimerBonus = s.getBool("TimerBonus", false);
         global_SplashBonus = s.getBool("SplashBonus", false);
         global_StarBonus = s.getBool("StarBonus", false);
         global_DestroyerBonus = s.getBool("DestroyerBonus", false);
-        global_Life = s.getInt("Life", 0);
+        global_Life = storedInt(s, "Life");
         global_StartTime = static_cast<double>(s.getInt("StartTime", 0));
-        global_isTimeAdded = s.getInt("isTimeAdded", 0);
-        global_CountLaneClear = s.getInt("CountLaneClear", 0);
-        global_CountTimerUsed = s.getInt("CountTimerUsed", 0);
-        global_CountStarUsed = s.getInt("CountStarUsed", 0);
-        global_CountSplashUsed = s.getInt("CountSplashUsed", 0);
+        global_isTimeAdded = storedInt(s, "isTimeAdded");
+        global_CountLaneClear = storedInt(s, "CountLaneClear");
+        global_CountTimerUsed = storedInt(s, "CountTimerUsed");
+        global_CountStarUsed = storedInt(s, "CountStarUsed");
+        global_CountSplashUsed = storedInt(s, "CountSplashUsed");
     }
     engine::log("-----Read Data Sucessful----- global_TotalCoins : %d", global_TotalCoins);
 }

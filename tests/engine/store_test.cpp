@@ -76,8 +76,10 @@ TEST_F(StoreTest, RoundTripKeepsEveryValueAndOddKey) {
         SettingsStore store(path_.string());
         EXPECT_EQ(store.setAside(), "");
         store.setInt("GameRounds", 1);
-        store.setInt("min", INT_MIN);
-        store.setInt("max", INT_MAX);
+        store.setInt("min", INT64_MIN);
+        store.setInt("max", INT64_MAX);
+        // A second of the year 2106, past what 32 bits hold.
+        store.setInt("StartTime", 4300000000);
         store.setBool("InfiniteLife", true);
         store.setBool("TimerBonus", false);
         int n = 0;
@@ -87,8 +89,9 @@ TEST_F(StoreTest, RoundTripKeepsEveryValueAndOddKey) {
     SettingsStore again(path_.string());
     EXPECT_EQ(again.setAside(), "");
     EXPECT_EQ(again.getInt("GameRounds"), 1);
-    EXPECT_EQ(again.getInt("min"), INT_MIN);
-    EXPECT_EQ(again.getInt("max"), INT_MAX);
+    EXPECT_EQ(again.getInt("min"), INT64_MIN);
+    EXPECT_EQ(again.getInt("max"), INT64_MAX);
+    EXPECT_EQ(again.getInt("StartTime"), 4300000000);
     EXPECT_TRUE(again.getBool("InfiniteLife"));
     EXPECT_FALSE(again.getBool("TimerBonus", true));
     EXPECT_TRUE(again.has("TimerBonus"));
@@ -108,6 +111,25 @@ TEST_F(StoreTest, RoundTripKeepsEveryValueAndOddKey) {
     EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
 }
 
+// A file of 32-bit values, as every earlier release wrote them, reads back
+// the same values and writes back the same bytes.
+TEST_F(StoreTest, AFileOfThirtyTwoBitValuesReadsAndWritesBackTheSame) {
+    const std::string old = sealed(
+        "gloamhollow-settings 1\nGameRounds=i:12\nHighScore=i:2147483647\nInfiniteLife=b:0\n"
+        "Life=i:-3\nStartTime=i:1700000000\nlow=i:-2147483648\n");
+    writeAll(path_, old);
+    {
+        SettingsStore store(path_.string());
+        EXPECT_EQ(store.setAside(), "");
+        EXPECT_EQ(store.getInt("StartTime"), 1700000000);
+        EXPECT_EQ(store.getInt("HighScore"), INT_MAX);
+        EXPECT_EQ(store.getInt("low"), INT_MIN);
+        EXPECT_EQ(store.getInt("Life"), -3);
+        store.flush();
+    }
+    EXPECT_EQ(readAll(path_), old);
+}
+
 TEST_F(StoreTest, ParseAcceptsOnlyCompleteFiles) {
     const std::string good = validFile();
     SettingsStore::Values values;
@@ -123,7 +145,8 @@ TEST_F(StoreTest, ParseAcceptsOnlyCompleteFiles) {
     }
     // Well checksummed but not well formed.
     const char* malformed[] = {
-        "k=i:abc\n", "k=i:+1\n", "k=i:01\n", "k=i:-0\n", "k=i:2147483648\n", "k=i:\n", "k=b:2\n",
+        "k=i:abc\n", "k=i:+1\n", "k=i:01\n", "k=i:-0\n", "k=i:9223372036854775808\n",
+        "k=i:-9223372036854775809\n", "k=i:\n", "k=b:2\n",
         "k=s:x\n", "k\n", "k=i:1\nk=i:2\n", "k%ZZ=i:1\n", "k%3=i:1\n", "a\rb=i:1\n", "k=i:1",
     };
     for (const char* body : malformed)

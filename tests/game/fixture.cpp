@@ -162,7 +162,7 @@ bool GameFixture::logged(const std::string& line) {
 
 engine::SettingsStore& GameFixture::store() { return engine::Director::get().store(); }
 
-void GameFixture::writeStore(const std::map<std::string, int>& ints,
+void GameFixture::writeStore(const std::map<std::string, int64_t>& ints,
                              const std::map<std::string, bool>& bools) {
     engine::SettingsStore& s = store();
     for (const auto& [key, value] : ints) s.setInt(key, value);

@@ -52,7 +52,7 @@ protected:
 
     engine::SettingsStore& store();
     // Pre-seeds the saved record before launch().
-    void writeStore(const std::map<std::string, int>& ints,
+    void writeStore(const std::map<std::string, int64_t>& ints,
                     const std::map<std::string, bool>& bools);
 
     AppDelegate app_;

@@ -131,6 +131,34 @@ TEST_F(LivesTest, SpendingAtFullStockStartsTheClock) {
     EXPECT_EQ(game()->global_Life, 9);
 }
 
+// 2040-01-01: past the seconds a 32-bit integer holds.
+constexpr double k2040 = 2208988800;
+
+TEST_F(LivesTest, AfterTwentyThirtyEightALifeSpentTakesItsWholePeriod) {
+    engine::WallClock::set(k2040);
+    launch();
+    game()->spendLife();
+    EXPECT_EQ(store().getInt("StartTime"), 2208988800);
+    game()->readGameData();
+    EXPECT_EQ(game()->global_StartTime, k2040);
+
+    engine::WallClock::set(k2040 + 1);
+    game()->CalculateLivesAccordingToStoredTime();
+    EXPECT_EQ(game()->global_Life, 9);
+    engine::WallClock::set(k2040 + 180);
+    game()->CalculateLivesAccordingToStoredTime();
+    EXPECT_EQ(game()->global_Life, 10);
+}
+
+TEST_F(LivesTest, AfterTwentyThirtyEightALaunchCreditsTheTimeSpentClosed) {
+    engine::WallClock::set(k2040);
+    writeStore({{"GameRounds", 4}, {"Life", 7}, {"StartTime", 2208988800 - 200}}, {});
+    launch();
+    EXPECT_EQ(game()->global_Life, 8);
+    EXPECT_EQ(game()->global_StartTime, k2040 - 20);
+    EXPECT_EQ(store().getInt("StartTime"), 2208988780);
+}
+
 TEST_F(LivesTest, InfiniteLivesSpendNothing) {
     writeStore({{"GameRounds", 4}, {"Life", 3}, {"StartTime", 1699999990}},
                {{"InfiniteLife", true}});

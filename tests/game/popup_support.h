@@ -58,7 +58,7 @@ protected:
     // lives reference at the launch time so nothing regenerates by itself.
     void seed(int lives, std::map<std::string, int> ints = {},
               std::map<std::string, bool> bools = {}) {
-        std::map<std::string, int> all = {{"GameRounds", 10}, {"CurrentLevel", 1}, {"Life", lives},
+        std::map<std::string, int64_t> all = {{"GameRounds", 10}, {"CurrentLevel", 1}, {"Life", lives},
                                           {"StartTime", static_cast<int>(kClockStart)}};
         for (auto& [k, v] : ints) all[k] = v;
         writeStore(all, bools);

@@ -1,5 +1,6 @@
 // Launch, the splash, the player record and the app's background/foreground
 // handling.
+#include <climits>
 #include <map>
 #include <string>
 
@@ -102,6 +103,15 @@ TEST_F(ShellTest, StoredLevelBelowOneReadsAsOne) {
     writeStore({{"GameRounds", 3}, {"CurrentLevel", 0}, {"Life", 10}}, {});
     launch();
     EXPECT_EQ(game()->global_CurrentLevel, 1);
+}
+
+// The store holds 64 bits; the record's counters are ints.
+TEST_F(ShellTest, StoredCountsBeyondTheIntRangeReadAsItsEnds) {
+    writeStore({{"GameRounds", 3}, {"Life", 10}, {"TotalCoins", 5000000000}, {"HighScore", -5000000000}},
+               {});
+    launch();
+    EXPECT_EQ(game()->global_TotalCoins, INT_MAX);
+    EXPECT_EQ(game()->global_HighScore, INT_MIN);
 }
 
 TEST_F(ShellTest, ReadRestoresTheStoredRecordAndKeepsWholeSeconds) {
