@@ -1,6 +1,7 @@
 // The SDL_Renderer backend: window, offscreen OpenGL and software paths.
 #include "engine/render/render.h"
 #include "engine/asset/asset.h"
+#include "engine/render/scale.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -292,6 +293,11 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     }
     // Else SDL would show the window's pixels through OpenGL after all.
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Drawn at the pack's density and scaled to the window once: SDL's own
+    // software renderer stretches every quad through a temporary surface.
+    if (software) {
+        if (auto scaled = scaledToWindow(window)) return scaled;
+    }
     if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r->renderer_) {
         log("render: cannot create a renderer: %s", SDL_GetError());
@@ -300,6 +306,18 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r->renderer_, &info) == 0) r->backend_ = info.name;
     r->keepsPixels_ = r->backend_ == "software";
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::scaledToWindow(SDL_Window* window) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown || shown->format->BytesPerPixel != 4) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer);
+    r->window_ = window;
+    r->scaled_ = true;
+    r->keepsPixels_ = true;
+    r->backend_ = "software";
+    r->scaler_ = std::make_unique<SurfaceScaler>();
     return r;
 }
 
@@ -369,6 +387,65 @@ void keepLibrariesLoadedForLeakReports() {
 
 }  // namespace
 
+void Renderer::setDensity(float density) {
+    if (density > 0) density_ = density;
+}
+
+bool Renderer::fitScaledTarget(Size design) {
+    int w = int(std::lround(design.width * density_)), h = int(std::lround(design.height * density_));
+    if (surface_ && surface_->w == w && surface_->h == h) return true;
+    if (w <= 0 || h <= 0) return false;
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (!shown) return false;
+    // Textures belong to the renderer they were made for.
+    for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    cache_.clear();
+    nearest_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    // The window's own pixel layout, so scaling is a plain copy of bytes.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, shown->format->format);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log("render: cannot make the %dx%d surface the window is drawn into: %s", w, h, SDL_GetError());
+        return false;
+    }
+    drawn_.clear();
+    drawnKeys_.clear();
+    changedAll_ = true;
+    return true;
+}
+
+void Renderer::presentScaled() {
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (!shown || !surface_ || shown->format->format != surface_->format->format) return;
+    Letterbox fit = fitLetterbox(Size(float(surface_->w), float(surface_->h)), Size(float(shown->w), float(shown->h)));
+    SDL_Rect to{int(std::lround(fit.x)), int(std::lround(fit.y)), int(std::lround(surface_->w * fit.scale)),
+                int(std::lround(surface_->h * fit.scale))};
+    scaler_->prepare(surface_->w, surface_->h, to);
+    bool all = changedAll_ || shown->w != presentedW_ || shown->h != presentedH_;
+    presentedW_ = shown->w;
+    presentedH_ = shown->h;
+    std::vector<SDL_Rect> rects;
+    if (all) {
+        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+        scaler_->scale(surface_, shown, to);
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        for (const SDL_Rect& c : changed_) {
+            SDL_Rect r = scaler_->affected(c);
+            if (r.w <= 0 || r.h <= 0) continue;
+            scaler_->scale(surface_, shown, r);
+            rects.push_back(r);
+        }
+        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    }
+    changed_.clear();
+    changedAll_ = false;
+}
+
 Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
@@ -378,6 +455,8 @@ Renderer::~Renderer() {
     if (surface_) SDL_FreeSurface(surface_);
     if (ownWindow_) SDL_DestroyWindow(ownWindow_);
 }
+
+Renderer::Renderer() = default;
 
 int Renderer::width() const {
     int w = 0, h = 0;
@@ -653,6 +732,8 @@ void Renderer::remember(const DrawList& list) {
 }
 
 void Renderer::draw(const DrawList& list, Size design) {
+    if (scaled_ && !fitScaledTarget(design)) return;
+    changedAll_ = true;
     ++frame_;
     batches_ = 0;
     int w = width(), h = height();
@@ -673,6 +754,7 @@ void Renderer::draw(const DrawList& list, Size design) {
 }
 
 bool Renderer::drawChanges(const DrawList& list, Size design) {
+    if (scaled_ && !fitScaledTarget(design)) return false;
     if (!keepsPixels_ || width() != drawnW_ || height() != drawnH_ ||
         design.width != drawnDesign_.width || design.height != drawnDesign_.height) {
         draw(list, design);
@@ -754,6 +836,7 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
         SDL_Rect area;
         if (!SDL_IntersectRect(&r, &clip, &area)) continue;
         drawn = true;
+        changed_.push_back(area);
         // Clearing ignores the clip rectangle: fill the area instead.
         SDL_RenderSetClipRect(renderer_, &area);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -768,7 +851,9 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
 }
 
 void Renderer::present() {
-    if (window_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    if (scaled_) presentScaled();
+    else if (window_) SDL_RenderPresent(renderer_);
     else SDL_RenderFlush(renderer_);
 }
 

@@ -13,6 +13,12 @@
 // (letterboxed, linear filtering), y flipped, sized from the renderer's
 // output size so HiDPI stays crisp.
 //
+// A window without a GPU draws with SDL's software renderer into a surface
+// of its own at the pack's density (design points times setDensity()),
+// redrawing only what changed, and scales that to the window once at
+// present(), updating only the changed areas on screen. OpenGL draws
+// straight at the window's resolution.
+//
 // Offscreen: SDL's "offscreen" video driver with the OpenGL renderer where it
 // starts (Mesa), else SDL's software renderer on a plain surface; neither
 // needs a display.
@@ -32,6 +38,10 @@ struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
 struct SDL_Rect;
+
+namespace engine {
+class SurfaceScaler;
+}
 
 namespace engine {
 
@@ -69,11 +79,20 @@ public:
     // redraw only what changed, and does not load Mesa (some 50 MB).
     // SDL_RENDER_DRIVER, when set, decides.
     static std::unique_ptr<Renderer> forWindow(SDL_Window* window, bool vsync, bool gpu = true);
+    // The software window of forWindow(): drawn at density() and scaled to
+    // the window at present(). Null when the window has no 32-bit surface.
+    static std::unique_ptr<Renderer> scaledToWindow(SDL_Window* window);
     // An offscreen target of width x height pixels. Null on failure.
     static std::unique_ptr<Renderer> offscreen(int width, int height);
     // The software path only (a surface, no video driver at all).
     static std::unique_ptr<Renderer> software(int width, int height);
     ~Renderer();
+
+    // Pixels a design point of the surface the software window draws into:
+    // 1 for the 1x asset pack, 2 for the 2x one. Takes effect at the next
+    // draw; OpenGL ignores it.
+    void setDensity(float density);
+    float density() const { return density_; }
 
     // Clears to black and draws the list letterboxed into the output.
     // Quads that cannot show (blended at opacity 0, outside the output, or
@@ -92,7 +111,7 @@ public:
     void present();
     bool readPixels(Image& out);
 
-    int width() const;       // output pixels
+    int width() const;       // output pixels (the software window: its own surface)
     int height() const;
     Letterbox letterbox() const { return box_; }
     // "opengl", "software", ... as SDL names the renderer.
@@ -106,8 +125,13 @@ public:
     int batches() const { return batches_; }
 
 private:
-    Renderer() = default;
+    Renderer();
     static std::unique_ptr<Renderer> offscreenGL(int width, int height);
+    // The software window: a surface of design x density, made or remade
+    // for the coming draw. False when it cannot be made.
+    bool fitScaledTarget(Size design);
+    // Scales what changed since the last present into the window.
+    void presentScaled();
     void flush(SDL_Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
                std::vector<int>& indices, bool exact);
     // Where an image up to 1024x512 lies in the OpenGL atlas (uploaded now
@@ -160,6 +184,13 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> drawnKeys_;   // texture id, version
     int drawnW_ = 0, drawnH_ = 0;
     Size drawnDesign_;
+    // The software window (scaled_): what to scale into it at present().
+    bool scaled_ = false;
+    float density_ = 1;
+    std::unique_ptr<SurfaceScaler> scaler_;
+    std::vector<SDL_Rect> changed_;     // areas of the surface drawn since the last present
+    bool changedAll_ = false;
+    int presentedW_ = 0, presentedH_ = 0;
 };
 
 // Prepares SDL for offscreen work: the "offscreen" video driver, else

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <SDL.h>
 #include <filesystem>
 #include <unistd.h>
 #include "engine/engine.h"
@@ -251,6 +253,65 @@ TEST(RenderChanges, ADriftWithinAPixelDrawsNothingNew) {
         ASSERT_TRUE(partial->readPixels(got));
         ASSERT_TRUE(full->readPixels(want));
         EXPECT_EQ(engine::compareImages(got, want, 0), 0.0) << "fog at " << s.y;
+    }
+}
+
+// The software window draws at the pack's density and scales to the window
+// once: the changed areas scaled alone give the pixels a whole scale gives
+// (no seam at their edges), at every window size and density.
+TEST(RenderScaled, ChangedAreasMatchAWholeScale) {
+    ASSERT_TRUE(engine::initOffscreenVideo());
+    auto bg = solid(100, 200, 30, 30, 90, 255), a = solid(2, 2, 250, 120, 0, 200),
+         b = solid(7, 5, 0, 220, 100, 255);
+    DrawList before = {quad(bg.get(), 0, 0, 100, 200, false), quad(a.get(), 10, 10, 40, 40),
+                       quad(b.get(), 50, 150, 57, 155), quad(a.get(), 60, 20, 90, 50)};
+    DrawList after = {before[0], quad(a.get(), 12.5f, 11, 42.5f, 41), quad(b.get(), 5.2f, 100, 12.2f, 105),
+                      before[3], quad(b.get(), 30, 30, 37, 35)};
+    struct Case {
+        int w, h;
+        float density;
+    };
+    const Case cases[] = {{100, 200, 1}, {150, 300, 1}, {173, 250, 1}, {200, 400, 2}, {150, 300, 2}, {60, 90, 1}};
+    for (const Case& c : cases) {
+        SDL_Window* wa = SDL_CreateWindow("a", 0, 0, c.w, c.h, SDL_WINDOW_HIDDEN);
+        SDL_Window* wb = SDL_CreateWindow("b", 0, 0, c.w, c.h, SDL_WINDOW_HIDDEN);
+        ASSERT_TRUE(wa && wb);
+        {
+            auto partial = engine::Renderer::scaledToWindow(wa), whole = engine::Renderer::scaledToWindow(wb);
+            ASSERT_TRUE(partial && whole);
+            EXPECT_TRUE(partial->keepsPixels());
+            partial->setDensity(c.density);
+            whole->setDensity(c.density);
+            partial->draw(before, {100, 200});
+            partial->present();
+            EXPECT_EQ(partial->width(), int(100 * c.density));
+            EXPECT_TRUE(partial->drawChanges(after, {100, 200}));
+            partial->present();
+            whole->draw(after, {100, 200});
+            whole->present();
+            SDL_Surface *sa = SDL_GetWindowSurface(wa), *sb = SDL_GetWindowSurface(wb);
+            ASSERT_TRUE(sa && sb);
+            int differing = 0;
+            for (int y = 0; y < sa->h; ++y)
+                differing += std::memcmp(static_cast<uint8_t*>(sa->pixels) + size_t(y) * sa->pitch,
+                                         static_cast<uint8_t*>(sb->pixels) + size_t(y) * sb->pitch,
+                                         size_t(sa->w) * 4) != 0;
+            EXPECT_EQ(differing, 0) << c.w << "x" << c.h << " at density " << c.density;
+            // The background's colour inside, black bars outside the design area.
+            Uint8 r, g, bl;
+            auto at = [&](int x, int y) {
+                SDL_GetRGB(static_cast<uint32_t*>(sa->pixels)[y * sa->pitch / 4 + x], sa->format, &r, &g, &bl);
+            };
+            at(c.w / 2, c.h / 4);
+            EXPECT_NEAR(r, 30, 2);
+            EXPECT_NEAR(bl, 90, 2);
+            if (c.w * 200 > c.h * 100) {
+                at(0, c.h / 2);
+                EXPECT_EQ(r + g + bl, 0);
+            }
+        }
+        SDL_DestroyWindow(wa);
+        SDL_DestroyWindow(wb);
     }
 }
 
