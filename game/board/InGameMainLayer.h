@@ -66,8 +66,9 @@ public:
     // Drops the gesture in progress (tiles back to scale 1, glows removed,
     // counters cleared); chainKind and lastCell stay. Safe to call any time.
     void abandonGesture();
-    // Touch-end point inside the board's touch area.
-    static bool insideTouchArea(engine::Vec2 p);
+    // A point (layer space) over the board's touch area: a gesture that
+    // leaves it is cancelled.
+    bool insideTouchArea(engine::Vec2 p) const;
     void ScoreValue();
 
     // ---- Gravity (InGameMainLayerGravity.cpp) ----

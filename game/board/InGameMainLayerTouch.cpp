@@ -20,8 +20,14 @@ Touch* trackedTouch(const std::vector<Touch*>& touches, int id) {
 
 }  // namespace
 
-bool InGameMainLayer::insideTouchArea(Vec2 p) {
-    return p.x > 21 && p.x < 460 && p.y > 66 && p.y < 560;
+// The board's touch area: every visible cell of the 62-point grid from (57,
+// 105), the top row's upper edge (570) included, and a few points below and
+// above; it moves up with yOffset like the board.
+constexpr float kAreaLeft = 21, kAreaRight = 460, kAreaBottom = 66, kAreaTop = 578;
+
+bool InGameMainLayer::insideTouchArea(Vec2 p) const {
+    return p.x > kAreaLeft && p.x < kAreaRight && p.y > kAreaBottom + yOffset &&
+           p.y < kAreaTop + yOffset;
 }
 
 static void selectTile(InGameMainLayer* layer, Box* tile) {

@@ -213,3 +213,32 @@ TEST_F(BoardTouch, ASecondFingerIsIgnoredWhileTheFirstDraws) {
     EXPECT_EQ(before.removedCount(), 3);
     EXPECT_FALSE(before.removed(5, 5));
 }
+
+// The top row is inside the touch area up to its upper edge, in both window
+// heights; a little above it the gesture is cancelled.
+struct TopRowCase {
+    float height;
+    float endAbove;  // the last point: so far above the third tile's centre
+    int cleared;
+};
+
+class TopRowTouch : public BoardFixture, public ::testing::WithParamInterface<TopRowCase> {};
+
+TEST_P(TopRowTouch, AChainEndingHighOnTheTopRowClears) {
+    const TopRowCase& tc = GetParam();
+    engine::Director::get().setDesignSize({480, tc.height});
+    ASSERT_TRUE(startRound());
+    lay({"rrrgbpg", "gpbgpbg", "bgpbgpb", "pbgpbgp", "gpbgpbg", "bgpbgpb", "pbgpbgp", "gpbgpbg"});
+    Snapshot before(layer());
+    drag({at(0, 7), at(1, 7), at(2, 7), at(2, 7) + Vec2(0, tc.endAbove)});
+    EXPECT_EQ(before.removedCount(), tc.cleared);
+    EXPECT_EQ(round()->roundScore, tc.cleared ? 180 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, TopRowTouch,
+                         ::testing::Values(TopRowCase{800, 28, 3}, TopRowCase{854, 28, 3},
+                                           TopRowCase{800, 45, 0}, TopRowCase{854, 45, 0}),
+                         [](const ::testing::TestParamInfo<TopRowCase>& info) {
+                             return "Height" + std::to_string(int(info.param.height)) + "Above" +
+                                    std::to_string(int(info.param.endAbove));
+                         });
