@@ -13,6 +13,7 @@
 #include "app/host.h"
 #include "app/monkey.h"
 #include "app/options.h"
+#include "app/preferences.h"
 #include "app/script.h"
 #include "app/window.h"
 #include "engine/engine.h"
@@ -122,7 +123,8 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
         return 1;
     }
     // A missing sound device leaves the mixer backend silent, not the game.
-    engine::Director::get().setAudio(engine::createMixerAudio());
+    auto prefs = std::make_shared<Preferences>(dataDir);
+    engine::Director::get().setAudio(rememberVolumes(engine::createMixerAudio(), prefs));
     DesktopHost host(dataDir);
     host.install(engine::Director::get().host());
 
@@ -134,6 +136,7 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     config.manualClock = o.hasClock;
     config.clockStart = o.clock;
     config.gpu = hasGPUDevice();
+    config.prefs = prefs.get();
     game.applicationDidFinishLaunching();
     int code = 0;
     if (!engine::Director::get().hasEnded()) {
@@ -143,6 +146,7 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     }
     game.applicationWillTerminate();
     engine::Director::get().host().clear();
+    prefs->sync();
     return code;
 }
 

@@ -26,6 +26,41 @@ int StepClock::advance(double realSeconds) {
     return steps;
 }
 
+WindowPlace firstPlace(const WindowPlace& saved, int designW, int designH, const SDL_Rect* usable,
+                       int displays) {
+    WindowPlace p = saved;
+    if (!saved.known) {
+        p.width = designW;
+        p.height = designH;
+    }
+    p.width = std::max(p.width, 120);
+    p.height = std::max(p.height, 200);
+    const SDL_Rect* home = displays > 0 ? &usable[0] : nullptr;
+    bool onScreen = false;
+    for (int i = 0; i < displays && saved.known; ++i) {
+        SDL_Point centre{saved.x + p.width / 2, saved.y + p.height / 2};
+        if (SDL_PointInRect(&centre, &usable[i])) {
+            home = &usable[i];
+            onScreen = true;
+            break;
+        }
+    }
+    // Too tall for the screen: the design size keeps its shape, a saved one is cut.
+    if (home && home->h > 0 && p.height > home->h) {
+        if (!saved.known) p.width = p.width * home->h / p.height;
+        p.height = home->h;
+    }
+    if (home && home->w > 0 && p.width > home->w) p.width = home->w;
+    if (onScreen) {
+        p.x = std::clamp(p.x, home->x, home->x + home->w - p.width);
+        p.y = std::clamp(p.y, home->y, home->y + home->h - p.height);
+    } else {
+        p.x = p.y = int(SDL_WINDOWPOS_CENTERED);
+    }
+    p.known = true;
+    return p;
+}
+
 void setWindowIdentity() {
     // SDL reads these from the environment; one the user set wins.
     setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
@@ -71,6 +106,7 @@ public:
 
 private:
     void setIcon();
+    void rememberPlace();
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
     void handleWindow(const SDL_WindowEvent& w);
@@ -114,17 +150,17 @@ Window::~Window() {
 
 bool Window::open() {
     engine::Size design = engine::Director::get().winSize();
-    int w = int(design.width), h = int(design.height);
-    // Shrink the first window to fit a small screen; the letterbox does the rest.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h) {
-        w = w * usable.h / h;
-        h = usable.h;
-    }
+    WindowPlace saved = config_.prefs ? config_.prefs->window() : WindowPlace();
+    std::vector<SDL_Rect> usable(std::max(1, SDL_GetNumVideoDisplays()));
+    int displays = 0;
+    for (SDL_Rect& r : usable)
+        if (SDL_GetDisplayUsableBounds(int(&r - usable.data()), &r) == 0) ++displays;
+        else break;
+    WindowPlace place = firstPlace(saved, int(design.width), int(design.height), usable.data(), displays);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Gloamhollow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               flags);
+    if (config_.fullscreen || saved.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = place.width, h = place.height;
+    window_ = SDL_CreateWindow("Gloamhollow", place.x, place.y, w, h, flags);
     if (!window_) {
         engine::log("window: cannot open: %s", SDL_GetError());
         return false;
@@ -212,6 +248,7 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
     case SDLK_F11: {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        rememberPlace();
         break;
     }
     case SDLK_F12: screenshot(); break;
@@ -219,10 +256,33 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
     }
 }
 
+// Keeps the window's place for the next launch: the size and position only
+// of a plain window (a fullscreen or maximised one keeps the last plain one).
+void Window::rememberPlace() {
+    if (!config_.prefs) return;
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    WindowPlace p = config_.prefs->window();
+    p.fullscreen = flags & SDL_WINDOW_FULLSCREEN;
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        p.known = true;
+        SDL_GetWindowPosition(window_, &p.x, &p.y);
+        SDL_GetWindowSize(window_, &p.width, &p.height);
+        // SDL places a new window's frame where the inside was: keep the
+        // frame's corner, or the window creeps by its title bar each launch.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+            p.x -= left;
+            p.y -= top;
+        }
+    }
+    config_.prefs->setWindow(p);
+}
+
 void Window::handleWindow(const SDL_WindowEvent& w) {
     switch (w.event) {
+    case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: rememberPlace(); [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
         shown_.clear();
         shownVersions_.clear();
         exposed_ = true;
@@ -393,6 +453,7 @@ void Window::waitForEvent(int ms) {
 }
 
 int Window::finish() {
+    rememberPlace();
     if (recorder_ && !recorder_->save(config_.record, steps_))
         engine::log("window: cannot write the recording %s", config_.record.c_str());
     recorder_.reset();

@@ -10,8 +10,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <SDL_rect.h>
 #include "app/driver.h"
 #include "app/host.h"
+#include "app/preferences.h"
 
 namespace app {
 
@@ -28,6 +30,7 @@ struct WindowConfig {
     bool manualClock = false; // --clock given: the wall clock follows real time from it
     double clockStart = 0;
     bool gpu = true;          // false: the platform found no GPU device (software renderer)
+    Preferences* prefs = nullptr;  // the window's place and fullscreen are kept here, if set
 };
 
 // Real seconds to whole fixed steps: at most kMaxStepsPerFrame a frame, and
@@ -44,6 +47,12 @@ public:
 private:
     double carry_ = 0;
 };
+
+// The first window's place: `saved` (when known) or the design size, shrunk
+// to fit the display's usable area; a saved place that lies off every
+// display is centred (x, y = SDL_WINDOWPOS_CENTERED).
+WindowPlace firstPlace(const WindowPlace& saved, int designW, int designH, const SDL_Rect* usable,
+                       int displays);
 
 class Window;
 
