@@ -66,6 +66,9 @@ public:
     // Drops the gesture in progress (tiles back to scale 1, glows removed,
     // counters cleared); chainKind and lastCell stay. Safe to call any time.
     void abandonGesture();
+    // A pause screen went up over the gesture: it is over, and the finger's
+    // moves and lift count for nothing.
+    void cutOffGesture();
     // A point (layer space) over the board's touch area: a gesture that
     // leaves it is cancelled.
     bool insideTouchArea(engine::Vec2 p) const;

@@ -65,6 +65,11 @@ void InGameMainLayer::abandonGesture() {
     touchActive = singleTap = false;
 }
 
+void InGameMainLayer::cutOffGesture() {
+    abandonGesture();
+    gestureTouchId = -1;
+}
+
 void InGameMainLayer::touchesBegan(const std::vector<Touch*>& touches) {
     // One finger at a time: a second one is ignored while a gesture is open.
     if (touches.empty()) return;

@@ -37,8 +37,10 @@ void PauseLayer::initLayer() {
     engine::Size win = engine::Director::get().winSize();
     yOffset = win.height > 820 ? 27 : 0;
     // Whoever opened the screen, the round under it stops here: its clock,
-    // its captions and its tiles wait until it is resumed or replaced.
+    // its captions and its tiles wait until it is resumed or replaced, and
+    // a gesture in progress is over.
     setRoundFrozen(true);
+    if (InGameMainLayer* round = InGameMainLayer::sharedScene()) round->cutOffGesture();
 
     engine::Sprite* bg = engine::Sprite::create("gamepause_bg.png");
     bg->setPosition(win.width / 2, win.height / 2);

@@ -1,6 +1,7 @@
 // Growing, breaking and clearing chains with one finger.
 #include <optional>
 
+#include "game/screens/PauseLayer.h"
 #include "tests/game/board_support.h"
 
 using boardtest::Snapshot;
@@ -182,6 +183,52 @@ TEST_F(BoardTouch, AGestureCutOffByThePauseLeavesNoChainForTheNextTap) {
     EXPECT_EQ(round()->roundScore, 0);
     EXPECT_FLOAT_EQ(layer()->board[0][0]->getScale(), 1.0f);
 }
+
+// The pause screen ends the gesture under it: once it has shown, the rings
+// are gone and the finger's lift after the resume clears nothing. The
+// parameter: paused by leaving the app (else by the back key).
+class PausedGesture : public BoardFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PausedGesture, ClearsNothingWhenTheFingerLiftsAfterTheResume) {
+    ASSERT_TRUE(startRound());
+    lay(boardWith("gpbgpbg", "rrrgbpg"));
+    Snapshot before(layer());
+    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    move(c.x, c.y);
+    ASSERT_EQ(layer()->chainLength, 3);
+    if (GetParam()) {
+        app_.applicationDidEnterBackground();
+        app_.applicationWillEnterForeground();
+        step();
+    } else {
+        back();
+    }
+    ASSERT_NE(find<PauseLayer>(), nullptr);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    EXPECT_EQ(layer()->chainLength, 0);
+    for (int col = 0; col < 3; ++col) EXPECT_FLOAT_EQ(layer()->board[col][0]->getScale(), 1.0f);
+
+    back();
+    ASSERT_EQ(find<PauseLayer>(), nullptr);
+    ASSERT_TRUE(round()->inputEnabled);
+    move(c.x + 5, c.y);
+    up(c.x + 5, c.y);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(round()->roundScore, 0);
+    EXPECT_EQ(round()->roundMatchCount, 0);
+
+    // The next gesture plays as usual.
+    dragCells({{0, 0}, {1, 0}, {2, 0}});
+    EXPECT_EQ(before.removedCount(), 3);
+    EXPECT_EQ(round()->roundScore, 180);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, PausedGesture, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ByLeavingTheApp" : "ByTheBackKey");
+                         });
 
 TEST_F(BoardTouch, AGestureWhoseEndNeverCameIsDroppedByTheNextOne) {
     ASSERT_TRUE(startRound());
