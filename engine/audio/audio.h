@@ -69,8 +69,13 @@ private:
     float musicVolume_ = 1, effectsVolume_ = 1;
 };
 
-// The SDL_mixer backend (44.1 kHz, effects decoded once per name, music
-// streamed). When no sound device opens it logs one line and returns a
+// The rate and channels the asset pack's sounds are made at; the mixer
+// opens at them, so nothing is resampled when an effect loads.
+constexpr int kPackRate = 22050;
+constexpr int kPackChannels = 1;
+
+// The SDL_mixer backend (at the pack's rate, effects decoded once per name
+// on a thread of their own after preloadEffect(), music streamed). When no sound device opens it logs one line and returns a
 // silent backend that still keeps the music state and the volumes.
 std::unique_ptr<AudioService> createMixerAudio();
 

@@ -4,11 +4,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/asset/asset.h"
 #include "engine/audio/audio.h"
@@ -100,6 +104,75 @@ std::string chooseAudioDriver(std::string& why) {
     return "";
 }
 
+// Decodes effects on a thread of its own, so preloading them keeps off the
+// first frame. Results are collected on the game's thread.
+class EffectLoader {
+public:
+    struct Done {
+        std::string name;
+        Mix_Chunk* chunk;     // null when it cannot be decoded
+        std::string error;
+    };
+    ~EffectLoader() { stop(); }
+    void load(const std::string& name, const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back({name, path});
+        ++pending_;
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        wake_.notify_one();
+    }
+    // What has been decoded since the last call; with `wait`, waits for
+    // everything queued first.
+    std::vector<Done> take(bool wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait) idle_.wait(lock, [this] { return pending_ == 0; });
+        std::vector<Done> out;
+        out.swap(done_);
+        return out;
+    }
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+        for (Done& d : done_)
+            if (d.chunk) Mix_FreeChunk(d.chunk);
+        done_.clear();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            auto [name, path] = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            Done d{name, nullptr, ""};
+            // The stream is closed here: SDL_mixer leaks it when decoding fails.
+            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+                d.chunk = Mix_LoadWAV_RW(rw, 0);
+                SDL_RWclose(rw);
+            }
+            if (!d.chunk) d.error = Mix_GetError();
+            lock.lock();
+            done_.push_back(std::move(d));
+            if (--pending_ == 0) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::pair<std::string, std::string>> queue_;
+    std::vector<Done> done_;
+    int pending_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 int mixerVolume(float v) {
     return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f);
 }
@@ -108,7 +181,19 @@ class MixerAudio : public SilentAudio {
 public:
     ~MixerAudio() override { end(); }
 
-    void preloadEffect(const std::string& name) override { chunk(name); }
+    // Queued for the loader thread; played before it is ready, it is waited for.
+    void preloadEffect(const std::string& name) override {
+        if (!open_) return (void)findSound(name);
+        collect(false);
+        if (chunks_.count(name) || loading_.count(name)) return;
+        std::string path = findSound(name);
+        if (path.empty()) {
+            chunks_[name] = nullptr;
+            return;
+        }
+        loading_.insert(name);
+        loader_.load(name, path);
+    }
     void playEffect(const std::string& name) override {
         if (Mix_Chunk* c = chunk(name)) Mix_PlayChannel(-1, c, 0);
     }
@@ -159,6 +244,8 @@ public:
         if (!open_) return SilentAudio::end();
         stopBackgroundMusic();
         Mix_HaltChannel(-1);
+        loader_.stop();
+        loading_.clear();
         for (auto& [name, c] : chunks_)
             if (c) Mix_FreeChunk(c);
         chunks_.clear();
@@ -180,7 +267,8 @@ public:
             log("audio: no sound device (%s); sound is off", SDL_GetError());
             return false;
         }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // At the pack's own rate and channels: nothing is resampled at load.
+        if (Mix_OpenAudio(kPackRate, AUDIO_S16SYS, kPackChannels, 512) != 0) {
             log("audio: no sound device (%s); sound is off", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
@@ -191,12 +279,24 @@ public:
     }
 
 private:
+    // Takes what the loader finished (all it has queued, with `wait`).
+    void collect(bool wait) {
+        if (loading_.empty()) return;
+        for (EffectLoader::Done& d : loader_.take(wait)) {
+            loading_.erase(d.name);
+            chunks_[d.name] = d.chunk;
+            if (!d.chunk && reportOnce(d.name))
+                log("audio: cannot decode sound '%s': %s", d.name.c_str(), d.error.c_str());
+        }
+    }
+
     // Decoded once per name; a missing or bad file is remembered as null.
     Mix_Chunk* chunk(const std::string& name) {
         if (!open_) {
             findSound(name);
             return nullptr;
         }
+        collect(loading_.count(name) > 0);
         auto it = chunks_.find(name);
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* c = nullptr;
@@ -216,6 +316,8 @@ private:
 
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> loading_;   // queued on the loader, not collected yet
+    EffectLoader loader_;
     Mix_Music* music_ = nullptr;
 };
 

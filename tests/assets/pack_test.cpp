@@ -108,6 +108,15 @@ TEST_F(PackTest, SoundsResolveToWaveFiles) {
         ASSERT_GT(data.size(), 44u) << e.name;
         EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "RIFF") << e.name;
         EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 12), "WAVE") << e.name;
+        // The mixer opens at the pack's rate and channels, so nothing is resampled at load.
+        auto le = [&](size_t at, int bytes) {
+            int v = 0;
+            for (int i = bytes - 1; i >= 0; --i) v = v << 8 | data[at + size_t(i)];
+            return v;
+        };
+        EXPECT_EQ(le(22, 2), engine::kPackChannels) << e.name;
+        EXPECT_EQ(le(24, 4), engine::kPackRate) << e.name;
+        EXPECT_EQ(le(34, 2), 16) << e.name;
     }
 }
 

@@ -157,7 +157,10 @@ TEST_F(MixerAudioTest, PlaysThroughTheDummyDevice) {
     audio->resumeBackgroundMusic();
     EXPECT_FALSE(audio->isMusicPlaying());
     EXPECT_TRUE(logs_.empty()) << logs_[0];
-    // Missing and undecodable sounds: one line each, however often played.
+    // Missing and undecodable sounds: one line each, however often played,
+    // whether preloaded (decoded on the loader's thread) or not.
+    audio->preloadEffect("Sounds/broken.mp3");
+    audio->preloadEffect("Sounds/none.mp3");
     for (int i = 0; i < 3; ++i) {
         audio->playEffect("Sounds/none.mp3");
         audio->playEffect("Sounds/broken.mp3");

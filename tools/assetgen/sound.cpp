@@ -1,6 +1,7 @@
 // Synthesised sounds: short effects and three seamless music loops, written as
 // 16-bit mono WAV.
 #include "tools/assetgen/sound.h"
+#include "engine/audio/audio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,8 @@
 namespace assetgen {
 namespace {
 
-constexpr int kRate = 22050;
+// The rate the game's mixer opens at.
+constexpr int kRate = engine::kPackRate;
 constexpr double kTau = 6.283185307179586;
 
 struct Buffer {
