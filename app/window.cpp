@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include "app/notice.h"
 #include "app/recorder.h"
+#include "app/screenshots.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
 
@@ -134,7 +137,7 @@ private:
     Clock::time_point awaySince_;
     Clock::time_point lastFrame_;
     bool started_ = false;                    // lastFrame_ is set
-    int shots_ = 0;
+    ScreenNotice notice_;
     engine::DrawList shown_;                  // what the window shows now
     std::vector<uint32_t> shownVersions_;
     int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
@@ -234,9 +237,19 @@ void Window::toForeground() {
     if (hooks_.foreground) hooks_.foreground();
 }
 
+// Into the Pictures folder, else the data directory, never over an earlier one.
 void Window::screenshot() {
-    std::string path = config_.dataDir + "/screenshot-" + std::to_string(++shots_) + ".png";
-    if (engine::saveScreenshot(path)) engine::log("window: screenshot %s", path.c_str());
+    std::string dir = picturesDir();
+    if (dir.empty()) dir = config_.dataDir;
+    std::string path = saveNewScreenshot(dir, std::time(nullptr),
+                                         [](const std::string& p) { return engine::saveScreenshot(p); });
+    if (path.empty()) {
+        engine::log("window: cannot save a screenshot in %s", dir.c_str());
+        notice_.show("screenshot not saved");
+        return;
+    }
+    engine::log("window: screenshot %s", path.c_str());
+    notice_.show("screenshot saved");
 }
 
 void Window::handleKey(const SDL_KeyboardEvent& k) {
@@ -385,6 +398,8 @@ void Window::frame(double realSeconds) {
     if (d.hasEnded()) return;
     engine::DrawList list;
     d.draw(list);
+    notice_.advance(realSeconds);
+    notice_.append(list, d.winSize());
     if (sameAsShown(list)) return;
     // A renderer that keeps its pixels redraws only what changed, except for
     // the full redraw once a second and after a resize or an expose.
