@@ -96,16 +96,21 @@ void InGameMainLayer::touchesBegan(const std::vector<Touch*>& touches) {
     }
 }
 
-// The finger re-entered a counted tile: nothing counts until it lifts.
+// Tiles that count in the chain (a tile of another colour restarts
+// chainLength, not this).
+static int countedTiles(InGameMainLayer* layer) {
+    int n = 0;
+    for (int c = 0; c < InGameMainLayer::kColumns; ++c)
+        for (int r = 0; r < InGameMainLayer::kRows; ++r)
+            if (layer->board[c][r] && layer->board[c][r]->inChain) ++n;
+    return n;
+}
+
+// The finger re-entered a counted tile: nothing counts until it lifts, and
+// the board shows nothing selected from now on.
 static void voidChain(InGameMainLayer* layer) {
-    for (int c = 0; c < InGameMainLayer::kColumns; ++c) {
-        for (int r = 0; r < InGameMainLayer::kRows; ++r) {
-            Box* tile = layer->board[c][r];
-            if (!tile) continue;
-            tile->inChain = 0;
-            tile->touched = false;
-        }
-    }
+    unmarkBoard(layer);
+    removeGlows(layer);
     layer->chainLength = 0;
     layer->lastCell = {0, 0};
     layer->touchActive = true;
@@ -124,19 +129,20 @@ void InGameMainLayer::touchesMoved(const std::vector<Touch*>& touches) {
             bool isLast = c == int(lastCell.x) && r == int(lastCell.y);
             bool inLine = c == int(lastCell.x) || r == int(lastCell.y);
             if (tile->touched || chainBroken || !inLine) {
-                if (chainLength > 1 && tile->inChain && !isLast) voidChain(this);
+                if (tile->inChain && !isLast && countedTiles(this) > 1) voidChain(this);
                 continue;
             }
             tile->touched = true;
             lastCell = {float(c), float(r)};
             log("touch mutliple call");
-            selectTile(this, tile);
             if (tile->kind == chainKind) {
+                selectTile(this, tile);
                 chainLength += 1;
                 tile->inChain = 1;
                 if (chainLength > 1) singleTap = false;
             } else {
-                // Another colour restarts the count; earlier tiles stay counted.
+                // Another colour restarts the count; earlier tiles stay
+                // counted. Not in the chain, it is not shown selected.
                 chainLength = 0;
                 touchActive = true;
             }

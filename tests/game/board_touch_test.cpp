@@ -122,6 +122,42 @@ TEST_F(BoardTouch, SelectedTilesShrinkWithAGlowUntilTheFingerLifts) {
     EXPECT_FALSE(layer()->touchActive);
 }
 
+// What the board shows selected is what the chain holds: a tile of another
+// colour gets no ring, and a voided chain drops every ring at once.
+TEST_F(BoardTouch, RingsShowExactlyTheCountedTiles) {
+    ASSERT_TRUE(startRound());
+    // Reds in row 0, columns 0 to 2; grey above the third.
+    lay(boardWith("pbgpbgp", "rrrbgpb"));
+    Snapshot before(layer());
+    auto shownSelected = [this] {
+        int n = 0;
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 8; ++r) n += layer()->board[c][r]->getScale() != 1.0f;
+        return n;
+    };
+    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0), grey = at(2, 1);
+    down(a.x, a.y);
+    move(b.x, b.y);
+    move(c.x, c.y);
+    move(grey.x, grey.y);
+    EXPECT_EQ(layer()->chainLength, 0) << "another colour restarts the count";
+    EXPECT_FLOAT_EQ(layer()->board[2][1]->getScale(), 1.0f);
+    EXPECT_EQ(layer()->chainGlows.size(), 3u);
+    EXPECT_EQ(shownSelected(), 3);
+
+    // Back onto the chain's last red: a counted tile, so the chain is void
+    // and nothing shows selected any more.
+    move(c.x, c.y);
+    EXPECT_TRUE(layer()->chainBroken);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    EXPECT_EQ(shownSelected(), 0);
+    move(b.x, b.y);
+    EXPECT_TRUE(layer()->chainGlows.empty());
+    up(b.x, b.y);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(round()->roundScore, 0);
+}
+
 TEST_F(BoardTouch, AGestureFromBetweenTilesJoinsThePreviousColourAndCell) {
     ASSERT_TRUE(startRound());
     // Column 3 purple in rows 0 to 2 and 5.
