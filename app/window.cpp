@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -48,11 +49,13 @@ WindowPlace firstPlace(const WindowPlace& saved, int designW, int designH, const
             break;
         }
     }
-    // Too tall for the screen: the design size keeps its shape, a saved one is cut.
-    if (home && home->h > 0 && p.height > home->h) {
-        if (!saved.known) p.width = p.width * home->h / p.height;
-        p.height = home->h;
+    // Too large for the screen: the design size keeps its shape, a saved one is cut.
+    if (home && !saved.known) {
+        WindowSize fit = fitToDisplay({p.width, p.height}, {home->w, home->h}, {});
+        p.width = fit.w;
+        p.height = fit.h;
     }
+    if (home && home->h > 0 && p.height > home->h) p.height = home->h;
     if (home && home->w > 0 && p.width > home->w) p.width = home->w;
     if (onScreen) {
         p.x = std::clamp(p.x, home->x, home->x + home->w - p.width);
@@ -70,6 +73,22 @@ void setWindowIdentity() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Gloamhollow");
 }
+
+WindowSize fitToDisplay(WindowSize wanted, WindowSize usable, WindowSize frame) {
+    if (wanted.w <= 0 || wanted.h <= 0) return {1, 1};
+    double room = std::min(double(usable.w - frame.w) / wanted.w, double(usable.h - frame.h) / wanted.h);
+    double scale = std::clamp(room, 0.0, 1.0);
+    return {std::max(1, int(wanted.w * scale)), std::max(1, int(wanted.h * scale))};
+}
+
+namespace {
+std::function<void(SDL_Window*)>& frameHook() {
+    static std::function<void(SDL_Window*)> hook;
+    return hook;
+}
+}  // namespace
+
+void setFrameHook(std::function<void(SDL_Window*)> hook) { frameHook() = std::move(hook); }
 
 namespace {
 
@@ -119,6 +138,7 @@ private:
     void feedOne();
     void frame(double realSeconds);
     void screenshot();
+    bool fitFrame();
     bool sameAsShown(const engine::DrawList& list);
 
     WindowConfig config_;
@@ -143,12 +163,44 @@ private:
     int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
     bool exposed_ = true;                     // the next draw is a full one
     bool drawnOnce_ = false;
+    WindowSize wanted_;                       // the size asked for at open
+    int frameChecks_ = 0;                     // frames left to wait for the window's frame
 };
 
 Window::~Window() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (host_) host_->hasWindow = false;
+}
+
+// The usable area of the display the window is on (or of the first one).
+static std::optional<SDL_Rect> usableArea(SDL_Window* window) {
+    int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
+}
+
+// The window manager's frame (title bar, borders) is known only some time
+// after the window shows: once it is, shrink the window again if the two
+// overflow the usable area, and centre the two in it. True when the frame
+// was known.
+bool Window::fitFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::optional<SDL_Rect> usable = usableArea(window_);
+    if (!usable || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return false;
+    if (top + left + bottom + right == 0) return false;
+    WindowSize frame{left + right, top + bottom};
+    WindowSize fit = fitToDisplay(wanted_, {usable->w, usable->h}, frame);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (fit.w >= w && fit.h >= h) return true;
+    engine::log("window: %dx%d with its frame fits the screen at %dx%d", w, h, fit.w, fit.h);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    // The position is the inside's: the frame goes around it.
+    SDL_SetWindowPosition(window_, usable->x + left + (usable->w - fit.w - frame.w) / 2,
+                          usable->y + top + (usable->h - fit.h - frame.h) / 2);
+    return true;
 }
 
 bool Window::open() {
@@ -163,12 +215,14 @@ bool Window::open() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config_.fullscreen || saved.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = place.width, h = place.height;
+    wanted_ = {w, h};
     window_ = SDL_CreateWindow("Gloamhollow", place.x, place.y, w, h, flags);
     if (!window_) {
         engine::log("window: cannot open: %s", SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
+    frameChecks_ = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0 : 120;
     setIcon();
     renderer_ = engine::Renderer::forWindow(window_, true, config_.gpu);
     if (!renderer_) return false;
@@ -299,6 +353,11 @@ void Window::handleWindow(const SDL_WindowEvent& w) {
         shown_.clear();
         shownVersions_.clear();
         exposed_ = true;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        // The close button or Alt+F4 ends the program, whatever other
+        // windows SDL may hold (it sends its quit only for the last one).
+        if (w.windowID == SDL_GetWindowID(window_)) quit_ = true;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -449,8 +508,10 @@ bool Window::sameAsShown(const engine::DrawList& list) {
 bool Window::step() {
     engine::Director& d = engine::Director::get();
     if (quit_ || d.hasEnded()) return false;
+    if (frameHook()) frameHook()(window_);
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    if (frameChecks_ > 0) frameChecks_ = fitFrame() ? 0 : frameChecks_ - 1;
     Clock::time_point now = Clock::now();
     frame(started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0);
     lastFrame_ = now;

@@ -8,12 +8,15 @@
 // losing the focus sends the app to the background, restoring or regaining
 // it brings it back, once per change.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <SDL_rect.h>
 #include "app/driver.h"
 #include "app/host.h"
 #include "app/preferences.h"
+
+struct SDL_Window;
 
 namespace app {
 
@@ -78,6 +81,22 @@ public:
 private:
     std::unique_ptr<Window> window_;
 };
+
+// A window size in screen points.
+struct WindowSize {
+    int w = 0, h = 0;
+};
+// `wanted` scaled down, keeping its aspect ratio, until it and the window's
+// decorations (`frame`: borders and title bar, summed across and down) fit
+// `usable`, the display's usable area; never scaled up, never below 1x1. The
+// design size goes through it at open, and the opened window (saved size or
+// not) again once the window manager's frame is known.
+WindowSize fitToDisplay(WindowSize wanted, WindowSize usable, WindowSize frame);
+
+// Tests of the real window: called at the start of every frame, before the
+// window's events are read, so a test can push SDL events and look at the
+// game. Empty: nothing is called.
+void setFrameHook(std::function<void(SDL_Window*)> hook);
 
 // Runs until the window is closed or the game ends; the exit code.
 int runWindow(const WindowConfig& config, AppHooks hooks, AppHost* host);

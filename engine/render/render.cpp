@@ -324,8 +324,11 @@ std::unique_ptr<Renderer> Renderer::scaledToWindow(SDL_Window* window) {
 std::unique_ptr<Renderer> Renderer::offscreen(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     if (initOffscreenVideo()) {
+        // Only under the offscreen driver: elsewhere (a real window's x11 or
+        // wayland) the GL path opens a hidden second window, and while it
+        // exists closing the real one no longer makes SDL send its quit.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::strcmp(driver, "dummy") != 0) {
+        if (driver && std::strcmp(driver, "offscreen") == 0) {
             if (auto r = offscreenGL(width, height)) return r;
         }
     }

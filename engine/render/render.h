@@ -19,9 +19,10 @@
 // present(), updating only the changed areas on screen. OpenGL draws
 // straight at the window's resolution.
 //
-// Offscreen: SDL's "offscreen" video driver with the OpenGL renderer where it
-// starts (Mesa), else SDL's software renderer on a plain surface; neither
-// needs a display.
+// Offscreen: under SDL's "offscreen" video driver (headless runs) the OpenGL
+// renderer where it starts (Mesa), else SDL's software renderer on a plain
+// surface (also beside a real window, so a screenshot opens no window);
+// neither needs a display.
 //
 // Depends on SDL2 and SDL2_image.
 #pragma once

@@ -84,3 +84,30 @@ TEST(StepClock, AStallDoesNotBurst) {
     EXPECT_LE(clock.advance(app::StepClock::kStep), 1);
     EXPECT_EQ(clock.advance(-1), 0);
 }
+
+TEST(WindowFit, ShrinksToTheUsableAreaKeepingTheAspect) {
+    struct Case {
+        app::WindowSize wanted, usable, frame, expected;
+    };
+    const Case cases[] = {
+        // Room to spare: the size asked for, never larger.
+        {{480, 800}, {1920, 1080}, {2, 25}, {480, 800}},
+        // A 1366x768 laptop with a 25-point title bar: 743 high, 445 across.
+        {{480, 800}, {1366, 768}, {0, 25}, {445, 743}},
+        {{480, 854}, {1366, 768}, {2, 30}, {414, 738}},
+        // Narrow rather than short: the width decides.
+        {{480, 800}, {300, 2000}, {0, 0}, {300, 500}},
+        // A saved size goes through the same clamp, keeping its own aspect.
+        {{1000, 500}, {800, 600}, {0, 0}, {800, 400}},
+        // Nothing usable: one point, never zero or negative.
+        {{480, 800}, {10, 10}, {20, 40}, {1, 1}},
+        {{0, 800}, {1366, 768}, {0, 0}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        app::WindowSize got = app::fitToDisplay(c.wanted, c.usable, c.frame);
+        EXPECT_EQ(got.w, c.expected.w) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable.w;
+        EXPECT_EQ(got.h, c.expected.h) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable.w;
+        if (c.wanted.w > 0 && got.w > 1) EXPECT_LE(got.w + c.frame.w, c.usable.w);
+        if (c.wanted.h > 0 && got.h > 1) EXPECT_LE(got.h + c.frame.h, c.usable.h);
+    }
+}
