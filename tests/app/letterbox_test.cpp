@@ -107,7 +107,9 @@ TEST(WindowFit, ShrinksToTheUsableAreaKeepingTheAspect) {
         app::WindowSize got = app::fitToDisplay(c.wanted, c.usable, c.frame);
         EXPECT_EQ(got.w, c.expected.w) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable.w;
         EXPECT_EQ(got.h, c.expected.h) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable.w;
-        if (c.wanted.w > 0 && got.w > 1) EXPECT_LE(got.w + c.frame.w, c.usable.w);
-        if (c.wanted.h > 0 && got.h > 1) EXPECT_LE(got.h + c.frame.h, c.usable.h);
+        if (got.w > 1) {
+            EXPECT_LE(got.w + c.frame.w, c.usable.w);
+            EXPECT_LE(got.h + c.frame.h, c.usable.h);
+        }
     }
 }

@@ -1,0 +1,98 @@
+// The real window under a virtual X display, driven by SDL events pushed
+// into it as a player's would arrive: closing it after a screenshot, its
+// size on a small screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "app/run.h"
+#include "app/window.h"
+#include "tests/window/display.h"
+
+using testing_window::VirtualDisplay;
+
+namespace {
+
+std::string makeTempDir() {
+    std::string pattern = "/tmp/gloam-window-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int runGame(std::vector<std::string> args) {
+    args.insert(args.begin(), "gloamhollow");
+    args.insert(args.end(), {"--assets", GLOAM_TEST_ASSET_DIR});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return app::runProgram(int(args.size()), argv.data());
+}
+
+// Ends the run from the test itself when the window would not close.
+void forceQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(Window, ClosingItAfterAScreenshotEndsTheProgram) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start(1366, 768, false)) << display.error;
+    std::string data = makeTempDir();
+    int frames = 0, closedAt = 0;
+    bool forced = false;
+    app::setFrameHook([&](SDL_Window* window) {
+        ++frames;
+        if (frames == 20) testing_window::pushKey(window, SDLK_F12);
+        if (frames == 40) {
+            ASSERT_TRUE(testing_window::sendCloseRequest(window));
+            closedAt = frames;
+        }
+        // Five seconds on: the close was ignored.
+        if (frames == 340) {
+            forced = true;
+            forceQuit();
+        }
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    app::setFrameHook({});
+    EXPECT_FALSE(forced) << "the close request was ignored after the screenshot";
+    EXPECT_LT(frames, closedAt + 30);
+    EXPECT_TRUE(exists(data + "/screenshot-1.png"));
+    EXPECT_TRUE(exists(data + "/settings.dat"));
+}
+
+TEST(Window, OpensAtTheLargestSizeThatFitsALaptopScreen) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start(1366, 768, true)) << display.error;
+    std::string data = makeTempDir();
+    int frames = 0;
+    int top = 0, left = 0, bottom = 0, right = 0, x = 0, y = 0, w = 0, h = 0;
+    app::setFrameHook([&](SDL_Window* window) {
+        // A second for the window manager to frame it and the game to refit.
+        if (++frames != 60) return;
+        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        forceQuit();
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    app::setFrameHook({});
+    ASSERT_GT(top, 0) << "the window manager gave the window no title bar";
+    // The window and its frame lie wholly on the 1366x768 screen.
+    EXPECT_GE(y - top, 0);
+    EXPECT_LE(y + h + bottom, 768);
+    EXPECT_GE(x - left, 0);
+    EXPECT_LE(x + w + right, 1366);
+    // As tall as fits, in the design's aspect ratio.
+    EXPECT_GE(h + top + bottom, 766);
+    EXPECT_NEAR(double(w) / h, 480.0 / 800.0, 2.0 / h);
+}
