@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "app/run.h"
@@ -23,6 +24,16 @@ std::string makeTempDir() {
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// The F12 screenshots in `dir`.
+int screenshotsIn(const std::string& dir) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("Gloamhollow ", 0) == 0 && entry.path().extension() == ".png") ++n;
+    }
+    return n;
 }
 
 int runGame(std::vector<std::string> args) {
@@ -47,6 +58,8 @@ TEST(Window, ClosingItAfterAScreenshotEndsTheProgram) {
     VirtualDisplay display;
     ASSERT_TRUE(display.start(1366, 768, false)) << display.error;
     std::string data = makeTempDir();
+    // No Pictures folder: the screenshot goes into the data directory.
+    setenv("XDG_CONFIG_HOME", data.c_str(), 1);
     int frames = 0, closedAt = 0;
     bool forced = false;
     app::setFrameHook([&](SDL_Window* window) {
@@ -66,7 +79,7 @@ TEST(Window, ClosingItAfterAScreenshotEndsTheProgram) {
     app::setFrameHook({});
     EXPECT_FALSE(forced) << "the close request was ignored after the screenshot";
     EXPECT_LT(frames, closedAt + 30);
-    EXPECT_TRUE(exists(data + "/screenshot-1.png"));
+    EXPECT_EQ(screenshotsIn(data), 1);
     EXPECT_TRUE(exists(data + "/settings.dat"));
 }
 
