@@ -13,12 +13,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 #include "engine/render/render.h"
 #include "engine/store/store.h"
-#include "json.h"
 
 namespace fs = std::filesystem;
-using e2e::Json;
+// Members stay in the order the program wrote them, for * and messages.
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -64,10 +65,28 @@ std::vector<std::string> split(const std::string& path, char sep) {
     return out;
 }
 
+// Strict JSON only: a dump with a trailing comma, NaN or bad UTF-8 fails.
+bool parseJson(const std::string& text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::parse_error& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+// The elements of an array or the member values of an object.
+std::vector<const Json*> children(const Json* j) {
+    std::vector<const Json*> out;
+    if (j->is_structured())
+        for (const Json& item : *j) out.push_back(&item);
+    return out;
+}
+
 void descendants(const Json* j, std::vector<const Json*>& out) {
     out.push_back(j);
-    for (const Json& item : j->items) descendants(&item, out);
-    for (const auto& m : j->members) descendants(&m.second, out);
+    for (const Json* c : children(j)) descendants(c, out);
 }
 
 // Every value the path reaches: keys, array indexes, * (each element or
@@ -81,14 +100,14 @@ std::vector<const Json*> resolve(const Json& root, const std::string& path) {
             if (seg == "**") {
                 descendants(j, next);
             } else if (seg == "*") {
-                for (const Json& item : j->items) next.push_back(&item);
-                for (const auto& m : j->members) next.push_back(&m.second);
-            } else if (j->type == Json::Array && !seg.empty() &&
+                for (const Json* c : children(j)) next.push_back(c);
+            } else if (j->is_array() && !seg.empty() &&
                        seg.find_first_not_of("0123456789") == std::string::npos) {
                 size_t k = std::stoul(seg);
-                if (k < j->items.size()) next.push_back(&j->items[k]);
-            } else if (const Json* m = j->member(seg)) {
-                next.push_back(m);
+                if (k < j->size()) next.push_back(&(*j)[k]);
+            } else if (j->is_object()) {
+                auto m = j->find(seg);
+                if (m != j->end()) next.push_back(&*m);
             }
         }
         cur = std::move(next);
@@ -97,14 +116,11 @@ std::vector<const Json*> resolve(const Json& root, const std::string& path) {
 }
 
 bool equal(const Json& a, const Json& b) {
-    if (a.type != b.type) return false;
-    switch (a.type) {
-    case Json::Null: return true;
-    case Json::Bool: return a.boolean == b.boolean;
-    case Json::Number: return std::fabs(a.number - b.number) <= 1e-9 * std::max(1.0, std::fabs(a.number));
-    case Json::String: return a.string == b.string;
-    default: return a.text() == b.text();
+    if (a.is_number() && b.is_number()) {
+        double x = a.get<double>(), y = b.get<double>();
+        return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
     }
+    return a == b;
 }
 
 struct Checker {
@@ -133,7 +149,7 @@ struct Checker {
         }
         Json j;
         std::string error;
-        if (!e2e::parseJson(readFile(p), j, error)) {
+        if (!parseJson(readFile(p), j, error)) {
             why = name + " is not JSON: " + error;
             return nullptr;
         }
@@ -145,10 +161,12 @@ struct Checker {
         if (op == "contains") {
             for (const Json* g : got) {
                 if (equal(*g, want)) return true;
-                for (const Json& item : g->items)
-                    if (equal(item, want)) return true;
-                if (g->type == Json::String && want.type == Json::String &&
-                    g->string.find(want.string) != std::string::npos)
+                if (g->is_array())
+                    for (const Json& item : *g)
+                        if (equal(item, want)) return true;
+                if (g->is_string() && want.is_string() &&
+                    g->get_ref<const std::string&>().find(want.get_ref<const std::string&>()) !=
+                        std::string::npos)
                     return true;
             }
             why = "no match among " + std::to_string(got.size()) + " values";
@@ -162,17 +180,17 @@ struct Checker {
             bool ok;
             if (op == "==") ok = equal(*g, want);
             else if (op == "!=") ok = !equal(*g, want);
-            else if (g->type != Json::Number || want.type != Json::Number) ok = false;
-            else if (op == "<") ok = g->number < want.number;
-            else if (op == "<=") ok = g->number <= want.number;
-            else if (op == ">") ok = g->number > want.number;
-            else if (op == ">=") ok = g->number >= want.number;
+            else if (!g->is_number() || !want.is_number()) ok = false;
+            else if (op == "<") ok = g->get<double>() < want.get<double>();
+            else if (op == "<=") ok = g->get<double>() <= want.get<double>();
+            else if (op == ">") ok = g->get<double>() > want.get<double>();
+            else if (op == ">=") ok = g->get<double>() >= want.get<double>();
             else {
                 why = "unknown operator " + op;
                 return false;
             }
             if (!ok) {
-                why = "got " + g->text();
+                why = "got " + g->dump();
                 return false;
             }
         }
@@ -182,7 +200,8 @@ struct Checker {
     std::string unquote(const std::string& w) {
         Json j;
         std::string error;
-        if (w.size() >= 2 && w.front() == '"' && e2e::parseJson(w, j, error)) return j.string;
+        if (w.size() >= 2 && w.front() == '"' && parseJson(w, j, error) && j.is_string())
+            return j.get<std::string>();
         return w;
     }
 
@@ -228,19 +247,14 @@ struct Checker {
             Json value;
             std::string rest = expect.substr(expect.find(w[2]) + w[2].size());
             std::string error;
-            if (w.size() < 4 || !e2e::parseJson(rest, value, error)) {
+            if (w.size() < 4 || !parseJson(rest, value, error)) {
                 report(line, expect, false, "the value is not JSON (strings need quotes)");
                 return;
             }
             if (length) {
-                Json n;
-                n.type = Json::Number;
-                if (got.size() == 1 && (got[0]->type == Json::Array || got[0]->type == Json::Object))
-                    n.number = double(got[0]->items.size() + got[0]->members.size());
-                else
-                    n.number = double(got.size());
-                std::vector<const Json*> one = {&n};
-                report(line, expect, compare(one, w[2], value, why), why);
+                bool one = got.size() == 1 && got[0]->is_structured();
+                Json n = double(one ? got[0]->size() : got.size());
+                report(line, expect, compare({&n}, w[2], value, why), why);
                 return;
             }
             report(line, expect, compare(got, w[2], value, why), why);
