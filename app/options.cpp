@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace app {
 
@@ -186,8 +186,15 @@ std::string defaultDataDir() {
 }
 
 bool makeDirectories(const std::string& dir) {
+    // Each missing part is made private (0700), as XDG asks of data
+    // directories: saves and logs are the player's own. Existing ones stay as
+    // they are.
+    fs::path part;
+    for (const fs::path& name : fs::path(dir)) {
+        part /= name;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
     std::error_code ec;
-    fs::create_directories(dir, ec);
     return fs::is_directory(dir, ec);
 }
 
@@ -201,17 +208,14 @@ std::string executableDir() {
 std::string findAssetDir(const std::string& flag) {
     std::error_code ec;
     if (!flag.empty()) return fs::is_directory(flag, ec) ? flag : std::string();
-    std::string exe = executableDir();
-    std::vector<std::string> candidates;
-    if (!exe.empty()) {
-        candidates.push_back(exe + "/assets");
-        // A relocated install: PREFIX/bin/gloamhollow and PREFIX/share/gloamhollow.
-        candidates.push_back(exe + "/../share/gloamhollow");
-    }
-    candidates.push_back(GLOAM_BUILD_ASSET_DIR);
-    candidates.push_back(GLOAM_INSTALL_ASSET_DIR);
-    for (const std::string& c : candidates)
-        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+    fs::path exe = executableDir();
+    if (exe.empty()) return {};
+    // The build tree's pack sits beside the program with its stamp, which is
+    // never installed; an installed program finds its pack by the path from
+    // its bin directory to the pack directory that the build was set up with.
+    fs::path built = exe / "assets", installed = exe / GLOAM_PACK_FROM_BINDIR;
+    if (fs::exists(built / ".pack-stamp", ec)) return fs::weakly_canonical(built, ec).string();
+    if (fs::is_directory(installed, ec)) return fs::weakly_canonical(installed, ec).string();
     return {};
 }
 

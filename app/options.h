@@ -31,11 +31,13 @@ const char* usageText();
 // $XDG_DATA_HOME/gloamhollow when XDG_DATA_HOME is absolute, else
 // $HOME/.local/share/gloamhollow.
 std::string defaultDataDir();
-// Creates the directory and its parents; false when it cannot.
+// Creates the directory and its parents, each new one private (0700);
+// false when it cannot.
 bool makeDirectories(const std::string& dir);
 
-// The asset pack: `flag` when given, else beside the executable, else the
-// build tree's pack, else the installed one. "" when none exists.
+// The asset pack: `flag` when given, else the build tree's pack beside the
+// executable, else the installed one found from the executable's place.
+// "" when none exists.
 std::string findAssetDir(const std::string& flag);
 // The directory of the running executable.
 std::string executableDir();

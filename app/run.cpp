@@ -5,12 +5,14 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include "app/driver.h"
 #include "app/bot.h"
 #include "app/host.h"
+#include "app/log_file.h"
 #include "app/monkey.h"
 #include "app/options.h"
 #include "app/preferences.h"
@@ -30,11 +32,8 @@ void setUpLog(bool verbose, const std::string& dataDir) {
         engine::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         return;
     }
-    auto file = std::make_shared<std::ofstream>(dataDir + "/gloamhollow.log", std::ios::app);
-    engine::setLogSink([file](const std::string& line) {
-        *file << line << '\n';
-        file->flush();
-    });
+    auto file = std::make_shared<LogFile>(dataDir + "/gloamhollow.log");
+    engine::setLogSink([file](const std::string& line) { file->write(line); });
 }
 
 bool readFile(const std::string& path, std::string& out) {
@@ -168,11 +167,12 @@ int runProgram(int argc, char** argv) {
         std::printf("gloamhollow %s\n", GLOAM_VERSION);
         return 0;
     }
-    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    // Random play and the soak bot never touch the player's own save.
-    bool bot = o.monkey || o.botRounds > 0;
-    if (bot && o.dataDir.empty()) dataDir = makeTemporaryDir();
-    if (!makeDirectories(dataDir)) {
+    // A headless run (a script, random play, the soak bot) never touches the
+    // player's own save: without --data-dir it works in a private temporary
+    // directory, removed at the end.
+    bool scratch = o.headless && o.dataDir.empty();
+    std::string dataDir = scratch ? makeTemporaryDir() : o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (dataDir.empty() || !makeDirectories(dataDir)) {
         std::fprintf(stderr, "gloamhollow: cannot create the data directory %s\n", dataDir.c_str());
         return 1;
     }
@@ -206,6 +206,13 @@ int runProgram(int argc, char** argv) {
     engine::Director::get().store().sync();
     engine::releaseScreenshotRenderer();
     SDL_Quit();
+    // A failed monkey run keeps its replay there (it printed the path).
+    bool keepsReplay = o.monkey && code != 0 && o.out.empty();
+    if (scratch && !keepsReplay) {
+        engine::setLogSink({});
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
     return code;
 }
 

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Gloamhollow needs to build, play and test.
+# Installs the Debian packages Gloamhollow needs to build, play and test, and
+# no others.
 # Quick when everything is present; as root it runs apt-get, otherwise it
 # prints the command to run.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  # The build: compilers (GCC and clang), CMake, the libraries, the fonts the
+  # asset generator copies into the pack, help2man for the man page.
+  build-essential clang cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev libcairo2-dev fonts-dejavu-core
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox libx11-dev libgl1-mesa-dri libegl1
+  libpugixml-dev libcairo2-dev fonts-dejavu-core help2man
+  # The tests and benchmarks; dpkg-dev and file let CPack work out the .deb's
+  # dependencies; the window tests talk to the X server (libx11-dev) under
+  # Xvfb with a window manager; bench/run builds with Ninja.
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev dpkg-dev file ninja-build
+  libx11-dev openbox
+  # The program without a GPU or a display: Mesa's software OpenGL for the
+  # offscreen renderer, Xvfb (xvfb-run needs xauth) for runs in a window.
+  libgl1-mesa-dri libegl1 xvfb xauth
 )
 
 missing=()

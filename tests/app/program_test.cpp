@@ -137,17 +137,50 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowSaysHowToRunHeadless) {
     EXPECT_NE(r.err.find("--headless --script"), std::string::npos) << r.err;
 }
 
+// The window program (here without a display, so it stops after making its
+// data directory) keeps the player's data where XDG says, created private.
 TEST_F(ProgramTest, DataDirectoryFollowsXdgAndIgnoresARelativeOne) {
-    std::string script = (dir_ / "s.txt").string();
-    std::ofstream(script) << "wait 0.1\n";
-    std::vector<std::string> args = {"--headless", "--assets", assets_, "--script", script};
+    std::vector<std::string> args = {"--assets", assets_};
     fs::path home = dir_ / "home", xdg = dir_ / "xdg";
-    EXPECT_EQ(run(args, {{"HOME", home.string()}, {"XDG_DATA_HOME", xdg.string()}}).code, 0);
+    auto window = [&](const std::string& xdgValue) {
+        return run(args, {{"HOME", home.string()}, {"XDG_DATA_HOME", xdgValue},
+                          {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    };
+    EXPECT_EQ(window(xdg.string()).code, 1);
     EXPECT_TRUE(fs::exists(xdg / "gloamhollow" / "gloamhollow.log"));
-    EXPECT_EQ(run(args, {{"HOME", home.string()}, {"XDG_DATA_HOME", "relative/dir"}}).code, 0);
+    EXPECT_EQ(window("relative/dir").code, 1);
     EXPECT_TRUE(fs::exists(home / ".local/share/gloamhollow/gloamhollow.log"));
     EXPECT_FALSE(fs::exists(dir_ / "relative"));
-    EXPECT_EQ(run(args, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}}).code, 0);
+    for (fs::path made : {xdg, xdg / "gloamhollow", home, home / ".local", home / ".local/share",
+                          home / ".local/share/gloamhollow"})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+}
+
+// Scripts, random play and the soak bot without --data-dir work in a
+// temporary directory of their own and remove it.
+TEST_F(ProgramTest, AHeadlessRunNeverTouchesThePlayersSave) {
+    fs::path home = dir_ / "home", save = home / ".local/share/gloamhollow/settings.dat";
+    fs::create_directories(save.parent_path());
+    std::ofstream(save) << "the player's save";
+    fs::create_directories(dir_ / "tmp");
+    std::ofstream(dir_ / "s.txt") << "wait 3.5\ntap 240 413\nwait 1\ndump dump.json\n";
+    std::map<std::string, std::string> env = {
+        {"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"TMPDIR", (dir_ / "tmp").string()}};
+    const std::vector<std::string> runs[] = {
+        {"--headless", "--script", (dir_ / "s.txt").string()},
+        {"--headless", "--monkey", "3", "--events", "300"},
+        {"--headless", "--bot-rounds", "1"},
+    };
+    for (const auto& mode : runs) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"--assets", assets_, "--clock", "1700000000"});
+        Result r = run(args, env);
+        EXPECT_EQ(r.code, 0) << mode[1] << ": " << r.err;
+        EXPECT_EQ(readAll(save), "the player's save") << mode[1];
+        EXPECT_EQ(std::distance(fs::directory_iterator(save.parent_path()), {}), 1) << mode[1];
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << mode[1];
+    }
+    EXPECT_NE(readAll(dir_ / "dump.json").find("\"record\""), std::string::npos);
 }
 
 TEST_F(ProgramTest, ABadScriptLineStopsWithItsLineNumber) {
