@@ -8,7 +8,6 @@
 namespace app {
 
 namespace {
-constexpr double kStep = 1.0 / 60.0;
 constexpr int kFingerId = 0;
 }  // namespace
 
