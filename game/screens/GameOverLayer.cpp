@@ -62,6 +62,7 @@ void GameOverLayer::initLayer(long score) {
     g->lastRoundScore = static_cast<int>(score);
     buttonsEnabled = false;
     levelUpReached = false;
+    levelRaised = false;
     bricksReward = 0;
     setBackKeyEnabled(true);
     yOffset = engine::Director::get().winSize().height > 820 ? 27 : 0;
@@ -197,6 +198,7 @@ void GameOverLayer::settleStars(int earned) {
     CallFlurryLogJni(formatInt("Level %d Cleared", level).c_str());
     engine::log("------ at LEVEL CLEAR GameScene::sharedScene()->global_CurrentLevel : %d", level);
     // One level per results screen; the rest is carried over whole.
+    levelRaised = true;
     g->global_CurrentLevel = level + 1;
     g->global_CurrentLevelStarCount = held - threshold;
     switch (g->global_CurrentLevel) {
@@ -264,8 +266,15 @@ void GameOverLayer::addButtons() {
 }
 
 void GameOverLayer::progressBarIncrement(float) {
-    GameScene* g = game();
-    if (barCounter >= barTarget) {
+    bool reached = barCounter >= barTarget;
+    // Rounded down, the held and earned 80ths can end short of the bar's end
+    // although the stars cleared the level: a raised level always wraps.
+    if (levelRaised && !barWrapped && (reached || barCounter + barStart >= kBarSegments)) {
+        if (!reached) engine::log("animateProgressBarValueToReach : %d", barTarget);
+        wrapBar();
+        return;
+    }
+    if (reached) {
         unschedule(&GameOverLayer::progressBarIncrement);
         engine::log("progress bar over................... 111111111111111");
         buttonsEnabled = false;
@@ -276,21 +285,6 @@ void GameOverLayer::progressBarIncrement(float) {
         return;
     }
     engine::log("animateProgressBarValueToReach : %d", barTarget);
-    if (barCounter + barStart >= kBarSegments && !barWrapped) {
-        levelUpReached = barWrapped = true;
-        levelLabel->setString(formatInt("%d", g->global_CurrentLevel));
-        engine::log("next progress bar animateCounter %d current level : %d", barCounter,
-                    g->global_CurrentLevel);
-        barCounter = 0;
-        barZ += 2;
-        barPoint = engine::Vec2(kBarX, kBarY);
-        barTarget = g->global_CurrentLevelStarCount * kBarSegments / thresholdFor(g->global_CurrentLevel);
-        engine::Sprite* barBg = engine::Sprite::create(kBarBackground);
-        barBg->setPosition(249.75f, yOffset + kBarY);
-        barBg->setScaleX(1.1f);
-        addChild(barBg, 12);
-        return;
-    }
     barCounter += 1;
     // The new level's bar fills from its own start, so its cap counts from zero.
     float start = barWrapped ? 0 : barStart;
@@ -302,6 +296,23 @@ void GameOverLayer::progressBarIncrement(float) {
         addChild(segment, barZ);
         barPoint = engine::Vec2(x, barPoint.y);
     }
+}
+
+// The bar starts again for the new level, which the label now shows.
+void GameOverLayer::wrapBar() {
+    GameScene* g = game();
+    levelUpReached = barWrapped = true;
+    levelLabel->setString(formatInt("%d", g->global_CurrentLevel));
+    engine::log("next progress bar animateCounter %d current level : %d", barCounter,
+                g->global_CurrentLevel);
+    barCounter = 0;
+    barZ += 2;
+    barPoint = engine::Vec2(kBarX, kBarY);
+    barTarget = g->global_CurrentLevelStarCount * kBarSegments / thresholdFor(g->global_CurrentLevel);
+    engine::Sprite* barBg = engine::Sprite::create(kBarBackground);
+    barBg->setPosition(249.75f, yOffset + kBarY);
+    barBg->setScaleX(1.1f);
+    addChild(barBg, 12);
 }
 
 void GameOverLayer::showLevelPopup() {

@@ -55,6 +55,9 @@ public:
     int barZ = 11;
     bool barWrapped = false;
     bool levelUpReached = false;
+    // The settlement raised the level: the bar wraps even when its rounded
+    // 80ths do not pass the end.
+    bool levelRaised = false;
     int bricksReward = 0;
     engine::Weak<engine::ImageButton> useButtons[4];   // by power-up number - 1
     engine::Weak<m9Animation> powerAnimation;
@@ -67,6 +70,7 @@ private:
     void addBar(int held, int earned);
     void addLabels(int earned);
     void addButtons();
+    void wrapBar();
     void showLevelPopup();
     void addFullMeter();
     void leaveToMenu();

@@ -175,14 +175,34 @@ TEST_F(ResultsTest, NoStarsEnableTheButtonsAtTheFirstStep) {
     EXPECT_EQ(withImage(r, "lvl_bar1p.png").size(), 17u);
 }
 
-TEST_F(ResultsTest, AClearThatDoesNotWrapTheBarShowsNoLevelPopup) {
-    GameOverLayer* r = openResults(0, 149, {{"CurrentLevelStarCount", 1}});
-    EXPECT_EQ(game()->global_CurrentLevel, 2);
-    EXPECT_EQ(animations(r, "starEff00").size(), 1u);
-    ASSERT_TRUE(waitForButtons(r));
-    EXPECT_EQ(r->getChildByTag(101), nullptr);
-    EXPECT_EQ(r->levelLabel->getString(), "1");
-    EXPECT_TRUE(animations(r, "icon00").empty());
+// Whenever the settlement raised the level the screen shows it, also when
+// the held and earned 80ths of the bar, each rounded down, do not pass 80.
+TEST_F(ResultsTest, EveryLevelClearWrapsTheBarAndShowsThePopupAndTheEffect) {
+    const struct {
+        int held, earned;
+        const char* what;
+        bool cleared;
+    } cases[] = {{125, 25, "66 + 13 eightieths", true},
+                 {1, 149, "0 + 79 eightieths", true},
+                 {75, 75, "40 + 40: exactly the end", true},
+                 {140, 25, "74 + 13: past the end", true},
+                 {100, 25, "53 + 13: not cleared", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        GameOverLayer* r = openResults(0, c.earned, {{"CurrentLevelStarCount", c.held}});
+        ASSERT_EQ(game()->global_CurrentLevel, c.cleared ? 2 : 1);
+        ASSERT_TRUE(waitForButtons(r));
+        EXPECT_EQ(r->barWrapped, c.cleared);
+        EXPECT_EQ(r->levelLabel->getString(), c.cleared ? "2" : "1");
+        engine::Node* popup = r->getChildByTag(101);
+        ASSERT_EQ(popup != nullptr, c.cleared);
+        if (popup) {
+            EXPECT_EQ(popup->getChildByTag(999)->text(), "2");
+        }
+        EXPECT_EQ(animations(r, "icon00").size(), c.cleared ? 1u : 0u) << "the level-up effect";
+    }
 }
 
 TEST_F(ResultsTest, AWrapShowsTheLevelPopupAndThenTheLevelUpEffect) {
