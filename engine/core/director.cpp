@@ -91,6 +91,7 @@ void Director::end() { ended_ = true; }
 void Director::draw(DrawList& out) {
     out.clear();
     if (scene_) scene_->visit(out, Affine{}, 255, Color3B{});
+    input_->focus().draw(out);
 }
 
 void Director::setAudio(std::unique_ptr<AudioService> audio) {

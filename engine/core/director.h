@@ -60,7 +60,7 @@ public:
     void end();
     bool hasEnded() const { return ended_; }
 
-    // Visits the running scene into `out` (cleared first).
+    // Visits the running scene into `out` (cleared first), then the focus ring.
     void draw(DrawList& out);
 
     Scheduler& scheduler() { return *scheduler_; }

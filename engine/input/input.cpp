@@ -29,23 +29,31 @@ std::vector<RefPtr<T>> frontToBack(bool (*wanted)(T*)) {
 bool menuTakesTouches(Menu* m) { return m->isEnabled() && m->isVisibleInTree(); }
 bool layerTakesTouches(Layer* l) { return l->isTouchEnabled(); }
 bool layerTakesBack(Layer* l) { return l->isBackKeyEnabled(); }
+bool layerTakesKeysOrBack(Layer* l) { return l->isKeysEnabled() || l->isBackKeyEnabled(); }
 }  // namespace
 
+void collectNodesInDrawOrder(Node* node, std::vector<Node*>& out) { collectInDrawOrder(node, out); }
+
 void InputDispatcher::queueTouch(TouchPhase phase, int id, Vec2 point) {
-    queue_.push_back({false, phase, id, point});
+    queue_.push_back({Event::Touch, phase, id, point, Key::Back});
 }
 
-void InputDispatcher::queueBackKey() { queue_.push_back({true, TouchPhase::Began, 0, {}}); }
+void InputDispatcher::queueBackKey() { queue_.push_back({Event::Back, TouchPhase::Began, 0, {}, Key::Back}); }
+
+void InputDispatcher::queueKey(Key key, bool down) {
+    queue_.push_back({down ? Event::KeyDown : Event::KeyUp, TouchPhase::Began, 0, {}, key});
+}
 
 void InputDispatcher::processQueue() {
     std::vector<Event> events;
     events.swap(queue_);
     for (const Event& e : events) {
         if (Director::get().hasEnded()) return;
-        if (e.back) {
-            backKeyNow();
-        } else {
-            touchNow(e.phase, e.id, e.point);
+        switch (e.type) {
+        case Event::Touch: touchNow(e.phase, e.id, e.point); break;
+        case Event::Back: backKeyNow(); break;
+        case Event::KeyDown: keyNow(e.key, true); break;
+        case Event::KeyUp: keyNow(e.key, false); break;
         }
     }
 }
@@ -64,13 +72,46 @@ void InputDispatcher::backKeyNow() {
     if (!layers.empty()) layers.front()->backKeyPressed();
 }
 
+void InputDispatcher::keyNow(Key key, bool down) {
+    if (key == Key::Back) {
+        if (down) backKeyNow();
+        return;
+    }
+    if (!down) {
+        auto it = held_.find(key);
+        if (it == held_.end()) return;
+        Held h = it->second;
+        held_.erase(it);
+        if (Layer* layer = h.layer.get()) {
+            if (layer->isRunning()) layer->keyReleased(key);
+        } else if (h.focus) {
+            focus_.keyUp(key);
+        }
+        return;
+    }
+    if (held_.count(key)) keyNow(key, false);  // a lost release: end the old press first
+    auto layers = frontToBack<Layer>(layerTakesKeysOrBack);
+    if (!layers.empty() && layers.front()->isKeysEnabled()) {
+        RefPtr<Layer> layer = layers.front();
+        if (layer->keyPressed(key)) {
+            held_[key].layer = layer.get();
+            return;
+        }
+    }
+    held_[key].focus = true;
+    focus_.keyDown(key);
+}
+
 void InputDispatcher::clear() {
     queue_.clear();
     active_.clear();
+    held_.clear();
+    focus_.clear();
 }
 
 void InputDispatcher::began(int id, Vec2 p) {
     if (active_.count(id)) finished(id, p, true);  // a lost up: end the old touch first
+    if (id != kKeyTouchId) focus_.hide();
     Active a;
     a.touch = RefPtr<Touch>(make<Touch>());
     a.touch->id = id;

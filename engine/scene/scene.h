@@ -14,6 +14,8 @@
 //           bottom-left, so a button left at the menu's origin sits where
 //           the menu is put.
 // ImageButton  a normal and a pressed image, a handler and a tag.
+// FocusRing  an outline drawn around its content box: the keyboard's and
+//           gamepad's focus.
 //
 // A child's position is in its parent's space, whose origin is the parent's
 // content bottom-left. Opacity and colour cascade to children. Visibility
@@ -35,6 +37,10 @@ namespace engine {
 class Action;
 class Touch;
 struct SpriteFrame;
+
+// The keys of a keyboard or gamepad, as a screen sees them: arrows or d-pad,
+// Tab and Shift+Tab, Enter/Space/A, Escape/Backspace/B, Start.
+enum class Key { Up, Down, Left, Right, Next, Previous, Press, Back, Start };
 
 class Node : public Ref {
 public:
@@ -76,6 +82,10 @@ public:
     int getOpacity() const { return opacity_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // A node the keyboard's focus can rest on, besides menu buttons (a
+    // slider knob); its screen handles the keys while it has the focus.
+    void setFocusable(bool on) { focusable_ = on; }
+    bool isFocusable() const { return focusable_; }
     virtual void setColor(Color3B c) { color_ = c; }
     Color3B getColor() const { return color_; }
     void setContentSize(Size s) { contentSize_ = s; }
@@ -157,7 +167,7 @@ private:
     Vec2 position_, anchor_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     int opacity_ = 255;
-    bool visible_ = true;
+    bool visible_ = true, focusable_ = false;
     Color3B color_;
     Size contentSize_;
     bool running_ = false, cleanedUp_ = false, pausedSelf_ = false;
@@ -191,8 +201,17 @@ public:
     virtual void touchesCancelled(const std::vector<Touch*>& touches) {}
     virtual void backKeyPressed() {}
 
+    // Keys (not the back key) go to the front-most layer that takes keys or
+    // the back key, when it takes keys; whatever it does not take (false)
+    // moves the focus over the buttons. A key's release goes to whoever got
+    // its press.
+    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    bool isKeysEnabled() const { return keysEnabled_; }
+    virtual bool keyPressed(Key key) { return false; }
+    virtual void keyReleased(Key key) {}
+
 private:
-    bool touchEnabled_ = false, backKeyEnabled_ = false;
+    bool touchEnabled_ = false, backKeyEnabled_ = false, keysEnabled_ = false;
 };
 
 class Sprite : public Node {
@@ -314,6 +333,14 @@ public:
 
 private:
     bool enabled_ = true;
+};
+
+// An outline around its content box (2 points outside it), tinted by its
+// colour; placed by its bottom-left like a layer.
+class FocusRing : public Node {
+public:
+    static FocusRing* create();
+    void draw(DrawList& out, const Affine& toWorld, int opacity, Color3B color) override;
 };
 
 }  // namespace engine
