@@ -30,6 +30,11 @@ bool ScriptDriver::touch(int phase, engine::Vec2 p) {
     return tick();
 }
 
+bool ScriptDriver::key(engine::Key k, bool down) {
+    engine::Director::get().input().queueKey(k, down);
+    return tick();
+}
+
 bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
     using Kind = Command::Kind;
     using engine::TouchPhase;
@@ -54,6 +59,9 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
     case Kind::Back:
         engine::Director::get().input().queueBackKey();
         return tick();
+    case Kind::Key: return key(c.key, true) && key(c.key, false);
+    case Kind::KeyDown: return key(c.key, true);
+    case Kind::KeyUp: return key(c.key, false);
     case Kind::Background:
         if (!background_ && hooks_.background) hooks_.background();
         background_ = true;

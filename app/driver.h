@@ -2,8 +2,8 @@
 //
 // Every step is one director step of 1/60 s followed by 1/60 s on the wall
 // clock. While the app is in the background the director does not step, but
-// a wait still moves the wall clock, as real time would pass. Touch and back
-// commands queue their event and run one step, so it is handled at once.
+// a wait still moves the wall clock, as real time would pass. Touch, back and
+// key commands queue their event and run one step, so it is handled at once.
 #pragma once
 #include <functional>
 #include <string>
@@ -46,6 +46,7 @@ private:
     bool tick();
     bool ticks(long long n);
     bool touch(int phase, engine::Vec2 p);
+    bool key(engine::Key k, bool down);
     bool runOne(const Command& c, DriverResult& result);
 
     AppHooks hooks_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace app {
@@ -45,6 +46,40 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Keyboard keys and gamepad buttons by the names scripts give them.
+const std::map<std::string, engine::Key>& keyNames() {
+    using engine::Key;
+    static const std::map<std::string, Key> names = {
+        {"up", Key::Up},       {"down", Key::Down},       {"left", Key::Left},
+        {"right", Key::Right}, {"tab", Key::Next},        {"backtab", Key::Previous},
+        {"enter", Key::Press}, {"space", Key::Press},     {"escape", Key::Back},
+        {"backspace", Key::Back}};
+    return names;
+}
+
+const std::map<std::string, engine::Key>& padNames() {
+    using engine::Key;
+    static const std::map<std::string, Key> names = {
+        {"a", Key::Press},     {"b", Key::Back},          {"start", Key::Start},
+        {"dpup", Key::Up},     {"dpdown", Key::Down},     {"dpleft", Key::Left},
+        {"dpright", Key::Right}};
+    return names;
+}
+
+// key, keydown, keyup, pad, paddown, padup NAME.
+std::string parseKey(const std::vector<std::string>& w, Command& cmd) {
+    const std::string& name = w[0];
+    bool pad = name.rfind("pad", 0) == 0;
+    std::string rest = name.substr(3);
+    if (w.size() != 2) return name + (pad ? " needs a button" : " needs a key");
+    const auto& names = pad ? padNames() : keyNames();
+    auto it = names.find(w[1]);
+    if (it == names.end()) return (pad ? "unknown button '" : "unknown key '") + w[1] + "'";
+    cmd.key = it->second;
+    cmd.kind = rest.empty() ? Kind::Key : rest == "down" ? Kind::KeyDown : Kind::KeyUp;
+    return {};
+}
+
 // Parses one line without its comment; "" when it is good.
 std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
     std::vector<std::string> w = splitWords(line);
@@ -64,6 +99,8 @@ std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
         cmd.kind = it->second;
         return {};
     }
+    static const std::set<std::string> keyVerbs = {"key", "keydown", "keyup", "pad", "paddown", "padup"};
+    if (keyVerbs.count(name)) return parseKey(w, cmd);
     if (name == "wait") {
         if (args != 1) return "wait needs SECONDS";
         if (!parseNumber(w[1], cmd.value)) return "bad number '" + w[1] + "'";

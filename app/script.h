@@ -7,6 +7,12 @@
 //                           point (one step each), up at the last
 //   down X Y | move X Y | up X Y     one touch event, then one step
 //   back                    the device back key, then one step
+//   key NAME | keydown NAME | keyup NAME    a keyboard key pressed and
+//                           released (one step apart), pressed, released:
+//                           up down left right tab backtab enter space
+//                           escape backspace
+//   pad NAME | paddown NAME | padup NAME    the same for a gamepad button:
+//                           a b start dpup dpdown dpleft dpright
 //   background | foreground the app leaves and returns
 //   clock +SECONDS | clock -SECONDS | clock =EPOCH   move or set the wall clock
 //   shot FILE.png           render the current frame offscreen to a PNG
@@ -19,19 +25,21 @@
 #include <string>
 #include <vector>
 #include "engine/core/geometry.h"
+#include "engine/scene/scene.h"
 
 namespace app {
 
 struct Command {
     enum class Kind {
         Wait, Tap, Drag, Down, Move, Up, Back, Background, Foreground,
-        ClockAdd, ClockSet, Shot, Dump, Quit
+        ClockAdd, ClockSet, Shot, Dump, Quit, Key, KeyDown, KeyUp
     };
     Kind kind = Kind::Quit;
     int line = 0;                     // 1-based line in the script
     double value = 0;                 // seconds (Wait, ClockAdd) or epoch (ClockSet)
     std::vector<engine::Vec2> points; // design points of touch commands
     std::string path;                 // Shot and Dump
+    engine::Key key = engine::Key::Press;  // Key, KeyDown, KeyUp (pad buttons too)
 };
 
 // The longest single wait, in seconds (a week of game time).

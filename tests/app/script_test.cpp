@@ -46,6 +46,32 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(cmds[14].line, 17);
 }
 
+TEST(Script, KeysAndPadButtonsByName) {
+    using engine::Key;
+    const char* text =
+        "key up\nkey down\nkey left\nkey right\nkey tab\nkey backtab\nkey enter\nkey space\n"
+        "key escape\nkey backspace\nkeydown space\nkeyup space\n"
+        "pad a\npad b\npad start\npad dpup\npad dpdown\npad dpleft\npad dpright\npaddown a\npadup a\n";
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(app::parseScript(text, cmds, error)) << error;
+    std::vector<Key> keys;
+    std::vector<Kind> kinds;
+    for (auto& c : cmds) {
+        keys.push_back(c.key);
+        kinds.push_back(c.kind);
+    }
+    EXPECT_EQ(keys, (std::vector<Key>{Key::Up, Key::Down, Key::Left, Key::Right, Key::Next, Key::Previous,
+                                      Key::Press, Key::Press, Key::Back, Key::Back, Key::Press, Key::Press,
+                                      Key::Press, Key::Back, Key::Start, Key::Up, Key::Down, Key::Left,
+                                      Key::Right, Key::Press, Key::Press}));
+    EXPECT_EQ(kinds[0], Kind::Key);
+    EXPECT_EQ(kinds[10], Kind::KeyDown);
+    EXPECT_EQ(kinds[11], Kind::KeyUp);
+    EXPECT_EQ(kinds[19], Kind::KeyDown);
+    EXPECT_EQ(kinds[20], Kind::KeyUp);
+}
+
 TEST(Script, WaitRoundsToWholeSteps) {
     EXPECT_EQ(app::waitSteps(0), 0);
     EXPECT_EQ(app::waitSteps(1), 60);
@@ -77,6 +103,12 @@ TEST(Script, BadLinesNameTheirLine) {
         {"move", "script:1: move needs X Y"},
         {"up 1 2 3", "script:1: up needs X Y"},
         {"drag 1 2", "script:1: drag needs at least two points X Y"},
+        {"key", "script:1: key needs a key"},
+        {"keydown enter space", "script:1: keydown needs a key"},
+        {"key a", "script:1: unknown key 'a'"},
+        {"keyup Enter", "script:1: unknown key 'Enter'"},
+        {"pad up", "script:1: unknown button 'up'"},
+        {"padup", "script:1: padup needs a button"},
         {"drag 1 2 3", "script:1: drag needs at least two points X Y"},
         {"drag 1 2 3 4 5", "script:1: drag needs at least two points X Y"},
         {"back now", "script:1: back takes no arguments"},
