@@ -111,6 +111,17 @@ std::string hostJson(const RecordingHost* host) {
     return out + "]";
 }
 
+// Where the keyboard's focus ring is: null while it is hidden.
+std::string focusJson() {
+    engine::Node* f = engine::Director::get().input().focus().focused();
+    if (!f) return "null";
+    engine::Size s = f->getContentSize();
+    engine::Vec2 c = f->convertToWorldSpace({s.width / 2, s.height / 2});
+    return "{\"class\": " + jsonString(f->className()) + ", \"image\": " + jsonString(f->imageName()) +
+           ", \"frame\": " + jsonString(f->frameName()) + ", \"x\": " + jsonFloat(c.x) +
+           ", \"y\": " + jsonFloat(c.y) + "}";
+}
+
 }  // namespace
 
 std::string describeNode(const engine::Node* node) {
@@ -137,6 +148,7 @@ std::string stateDump(const engine::RecordingAudio* audio, const RecordingHost* 
     out += "\"round\": " + round.object() + ",\n";
     out += "\"layer\": " + (hasLayer ? layer.object() : std::string("null")) + ",\n";
     out += "\"board\": " + boardJson() + ",\n";
+    out += "\"focus\": " + focusJson() + ",\n";
     out += "\"scene\": " + describeNode(root) + ",\n";
     out += "\"audio\": " + audioJson(audio) + ",\n";
     out += "\"host\": " + hostJson(host) + "\n";

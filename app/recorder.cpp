@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include "app/dump.h"
+#include "app/script.h"
 
 namespace app {
 
@@ -42,6 +43,12 @@ void InputRecorder::touch(Touch kind, engine::Vec2 p, uint64_t step) {
 void InputRecorder::back(uint64_t step) {
     waitUntil(step);
     body_ += "back\n";
+    next_ = step + 1;
+}
+
+void InputRecorder::key(engine::Key key, bool down, uint64_t step) {
+    waitUntil(step);
+    body_ += keyCommand(key, down) + "\n";
     next_ = step + 1;
 }
 

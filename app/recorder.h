@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include "engine/core/geometry.h"
+#include "engine/scene/scene.h"
 
 namespace app {
 
@@ -20,6 +21,8 @@ public:
     // `step` = the number of director steps run before the one handling it.
     void touch(Touch kind, engine::Vec2 design, uint64_t step);
     void back(uint64_t step);
+    // A key or gamepad button pressed or released.
+    void key(engine::Key key, bool down, uint64_t step);
     void background(uint64_t step);
     void foreground(double secondsAway);
     // The script so far, ending with a final wait up to `step` and quit.

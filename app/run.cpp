@@ -121,6 +121,9 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
+    // Gamepads plugged in now or later arrive as device events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::log("gamepad: none: %s", SDL_GetError());
     // A missing sound device leaves the mixer backend silent, not the game.
     auto prefs = std::make_shared<Preferences>(dataDir);
     engine::Director::get().setAudio(rememberVolumes(engine::createMixerAudio(), prefs));

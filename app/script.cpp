@@ -176,6 +176,17 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     return true;
 }
 
+std::string keyCommand(engine::Key key, bool down) {
+    for (const auto* names : {&keyNames(), &padNames()}) {
+        for (const auto& [name, k] : *names) {
+            if (k != key) continue;
+            std::string verb = names == &keyNames() ? "key" : "pad";
+            return verb + (down ? "down " : "up ") + name;
+        }
+    }
+    return "quit";  // not reached: every key has a name
+}
+
 long long waitSteps(double seconds) { return std::llround(seconds * 60.0); }
 
 }  // namespace app

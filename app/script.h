@@ -48,6 +48,9 @@ constexpr double kMaxWaitSeconds = 7 * 24 * 3600.0;
 // False with `error` = "script:LINE: message" at the first bad line.
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
 
+// The command that presses or releases a key: "keydown enter", "padup start".
+std::string keyCommand(engine::Key key, bool down);
+
 // Steps a wait of `seconds` takes.
 long long waitSteps(double seconds);
 

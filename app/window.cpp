@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include "app/gamepad.h"
 #include "app/notice.h"
 #include "app/recorder.h"
 #include "app/screenshots.h"
@@ -103,6 +104,9 @@ struct InputEvent {
     engine::TouchPhase phase = engine::TouchPhase::Began;
     int id = 0;
     engine::Vec2 point;
+    bool key = false;                         // a key or gamepad button
+    engine::Key k = engine::Key::Press;
+    bool down = false;
 };
 
 }  // namespace
@@ -131,6 +135,9 @@ private:
     void rememberPlace();
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
+    void handleKeyUp(const SDL_KeyboardEvent& k);
+    void handlePad(const SDL_Event& e);
+    void pushKey(engine::Key key, bool down);
     void handleWindow(const SDL_WindowEvent& w);
     engine::Vec2 toDesign(float windowX, float windowY) const;
     void pushTouch(engine::TouchPhase phase, int id, engine::Vec2 p);
@@ -151,6 +158,7 @@ private:
     std::deque<InputEvent> pending_;
     std::map<int, engine::Vec2> down_;        // touches in progress, by id
     std::map<SDL_FingerID, int> fingers_;     // SDL finger -> touch id
+    Gamepads pads_;
     int nextFinger_ = 1;
     bool mouseDown_ = false, background_ = false, quit_ = false;
     uint64_t steps_ = 0;                      // director steps run
@@ -306,12 +314,28 @@ void Window::screenshot() {
     notice_.show("screenshot saved");
 }
 
+void Window::pushKey(engine::Key key, bool down) {
+    InputEvent ev;
+    ev.key = true;
+    ev.k = key;
+    ev.down = down;
+    pending_.push_back(ev);
+}
+
 void Window::handleKey(const SDL_KeyboardEvent& k) {
-    if (k.repeat) return;
+    std::optional<engine::Key> key = keyForKeycode(k.keysym.sym, k.keysym.mod);
+    // A held arrow or Tab repeats; a held Enter or Space stays one press.
+    bool moves = key && *key != engine::Key::Press && *key != engine::Key::Back;
+    if (k.repeat && !moves) return;
+    if (key == engine::Key::Back) {
+        back();
+        return;
+    }
+    if (key) {
+        pushKey(*key, true);
+        return;
+    }
     switch (k.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: back(); break;
     case SDLK_F11: {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -343,6 +367,45 @@ void Window::rememberPlace() {
         }
     }
     config_.prefs->setWindow(p);
+}
+
+void Window::handleKeyUp(const SDL_KeyboardEvent& k) {
+    std::optional<engine::Key> key = keyForKeycode(k.keysym.sym, k.keysym.mod);
+    if (!key || *key == engine::Key::Back) return;
+    // Shift let go before Tab: release both, the dispatcher ignores the one not held.
+    if (*key == engine::Key::Next || *key == engine::Key::Previous) {
+        pushKey(engine::Key::Next, false);
+        pushKey(engine::Key::Previous, false);
+        return;
+    }
+    pushKey(*key, false);
+}
+
+void Window::handlePad(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: pads_.open(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (engine::Key k : pads_.close(e.cdevice.which)) pushKey(k, false);
+        // Whatever its buttons held is let go.
+        pushKey(engine::Key::Press, false);
+        pushKey(engine::Key::Start, false);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        std::optional<engine::Key> key = keyForPadButton(e.cbutton.button);
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (key == engine::Key::Back) {
+            if (down) back();
+        } else if (key) {
+            pushKey(*key, down);
+        }
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (auto press = pads_.axis(e.caxis)) pushKey(press->first, press->second);
+        break;
+    default: break;
+    }
 }
 
 void Window::handleWindow(const SDL_WindowEvent& w) {
@@ -384,6 +447,12 @@ void Window::handle(const SDL_Event& e) {
     case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
     case SDL_WINDOWEVENT: handleWindow(e.window); break;
     case SDL_KEYDOWN: handleKey(e.key); break;
+    case SDL_KEYUP: handleKeyUp(e.key); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: handlePad(e); break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         mouseDown_ = true;
@@ -430,6 +499,11 @@ void Window::feedOne() {
     if (ev.back) {
         in.queueBackKey();
         if (recorder_) recorder_->back(steps_);
+        return;
+    }
+    if (ev.key) {
+        in.queueKey(ev.k, ev.down);
+        if (recorder_) recorder_->key(ev.k, ev.down, steps_);
         return;
     }
     in.queueTouch(ev.phase, ev.id, ev.point);

@@ -3,7 +3,9 @@
 //
 // Mouse and SDL touches are the finger in design coordinates (points outside
 // the design area are clamped to its edge, as Letterbox::viewToDesign does);
-// Escape, Backspace and the AC-back key are the back key; F11 toggles
+// Escape, Backspace, the AC-back key and a gamepad's B are the back key;
+// arrows, Tab, Enter, Space and a gamepad's d-pad, stick, A and Start are
+// keys for the focus and the board (app/gamepad.h); F11 toggles
 // fullscreen; F12 saves a screenshot in the data directory. Minimising or
 // losing the focus sends the app to the background, restoring or regaining
 // it brings it back, once per change.

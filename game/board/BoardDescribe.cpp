@@ -38,6 +38,10 @@ bool layer(engine::FieldSink& out) {
     INT_FIELD(sameCleared);
     INT_FIELD(bombCleared);
     INT_FIELD(gestureTouchId);
+    INT_FIELD(cursorColumn);
+    INT_FIELD(cursorRow);
+    BOOL_FIELD(cursorShown);
+    BOOL_FIELD(cursorHeld);
 
     INT_FIELD(roundSecond);
     INT_FIELD(comboCount);

@@ -230,6 +230,7 @@ void InGameMainLayer::loadActualGame() {
     schedule(&InGameMainLayer::countDown, 1.0f);
     setTouchEnabled(true);
     setBackKeyEnabled(true);
+    setKeysEnabled(true);
 }
 
 void InGameMainLayer::VisibilityFalse() {

@@ -13,6 +13,7 @@
 //   InGameMainLayerClock.cpp       countDown, move search, combo, insane mode, time-up
 //   InGameMainLayerPowerTiles.cpp  making and firing the special tiles
 //   InGameMainLayerHelp.cpp        instructions, round hint, pause and back key
+//   InGameMainLayerKeys.cpp        the board cursor of keyboard and gamepad
 #pragma once
 #include <string>
 #include <vector>
@@ -197,6 +198,19 @@ public:
     engine::Menu* skipMenu = nullptr;
     engine::Menu* startMenu = nullptr;
     engine::Sprite* hintPicture = nullptr;
+
+    // ---- Keys and gamepad (InGameMainLayerKeys.cpp) ----
+    // Once the round runs the board takes the arrows: they move a cursor
+    // cell; Press held starts a chain there and moving extends it, release
+    // ends it, all as touches of the finger; Start is the back key.
+    bool keyPressed(engine::Key key) override;
+    void keyReleased(engine::Key key) override;
+    // A finger touched: the cursor hides until the next key.
+    void hideCursor();
+    int cursorColumn = 3, cursorRow = 3;
+    bool cursorShown = false;
+    bool cursorHeld = false;                 // Press is down: a chain at the cursor
+    engine::FocusRing* cursorRing = nullptr; // child of this layer
 
     // The board takes touches: inputEnabled and the round not over.
     bool takesInput() const;

@@ -227,6 +227,7 @@ void InGameMainLayer::timeUp() {
     // The board stays closed even if the pause screen's resume turns
     // inputEnabled back on during the caption or the fly-away.
     roundOver = true;
+    hideCursor();
     unschedule(&InGameMainLayer::countDown);
 
     round->roundMatchCount = starsForMoves(round->roundMatchCount);

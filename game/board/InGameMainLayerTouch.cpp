@@ -74,6 +74,7 @@ void InGameMainLayer::touchesBegan(const std::vector<Touch*>& touches) {
     // One finger at a time: a second one is ignored while a gesture is open.
     if (touches.empty()) return;
     Touch* touch = touches.front();
+    if (touch->id != InputDispatcher::kKeyTouchId) hideCursor();
     if (gestureTouchId != -1 && gestureTouchId != touch->id) return;
     gestureTouchId = touch->id;
     // Whatever an earlier gesture that never got its end left marked.

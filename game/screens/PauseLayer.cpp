@@ -34,6 +34,7 @@ PauseLayer* PauseLayer::create() {
 void PauseLayer::initLayer() {
     subScreenOpen = false;
     setBackKeyEnabled(true);
+    setKeysEnabled(true);
     engine::Size win = engine::Director::get().winSize();
     yOffset = win.height > 820 ? 27 : 0;
     // Whoever opened the screen, the round under it stops here: its clock,
@@ -111,6 +112,12 @@ void PauseLayer::onPlay(engine::Ref*) {
 // cut off by the pause leaves no enlarged tiles behind.
 void PauseLayer::backKeyPressed() {
     if (acceptsPresses()) resumeRound();
+}
+
+bool PauseLayer::keyPressed(engine::Key key) {
+    if (key != engine::Key::Start || !acceptsPresses()) return false;
+    backKeyPressed();
+    return true;
 }
 
 void PauseLayer::onSettings(engine::Ref*) {

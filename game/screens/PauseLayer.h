@@ -19,6 +19,9 @@ public:
     void onMainMenu(engine::Ref* sender);
     void onRetry(engine::Ref* sender);
     void backKeyPressed() override;
+    // Start resumes, as the back key does; with a popup up it presses the
+    // popup's focused button instead.
+    bool keyPressed(engine::Key key) override;
 
     // The popups of the retry button.
     void showLifeLessPopup();

@@ -1,5 +1,8 @@
 #include "game/screens/SettingLayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/shell/GameScene.h"
 
 SettingLayer* SettingLayer::create() {
@@ -49,6 +52,10 @@ void SettingLayer::loadMainHelpScreen() {
     effectsKnobLit->setPosition(effectsKnob->getPosition());
     effectsKnobLit->setVisible(false);
     addChild(effectsKnobLit, 6);
+
+    musicKnob->setFocusable(true);
+    effectsKnob->setFocusable(true);
+    setKeysEnabled(true);
 
     engine::Size knob = musicKnob->getContentSize();
     float w = knob.width, h = knob.height;
@@ -121,6 +128,21 @@ void SettingLayer::touchesEnded(const std::vector<engine::Touch*>& touches) {
 }
 
 void SettingLayer::backKeyPressed() { onBack(nullptr); }
+
+bool SettingLayer::keyPressed(engine::Key key) {
+    if (key != engine::Key::Left && key != engine::Key::Right) return false;
+    engine::InputDispatcher& input = engine::Director::get().input();
+    engine::Node* focused = input.focus().focused();
+    if (focused != musicKnob && focused != effectsKnob) return false;
+    // The ends themselves do not take a knob, the nearest whole points do.
+    engine::Vec2 from = focused->getPosition();
+    float step = key == engine::Key::Left ? -kKeyStep : kKeyStep;
+    float to = std::clamp(std::trunc(from.x) + step, kTrackLeft + 1, kTrackRight - 1);
+    input.keyTouchNow(engine::TouchPhase::Began, from);
+    input.keyTouchNow(engine::TouchPhase::Moved, {to, from.y});
+    input.keyTouchNow(engine::TouchPhase::Ended, {to, from.y});
+    return true;
+}
 
 void SettingLayer::onBack(engine::Ref* sender) {
     GameScene::sharedScene()->playButtonSound();

@@ -15,6 +15,9 @@ public:
     void touchesMoved(const std::vector<engine::Touch*>& touches) override;
     void touchesEnded(const std::vector<engine::Touch*>& touches) override;
     void backKeyPressed() override;
+    // Left and right slide the knob that has the focus, through the touch
+    // handlers above, a tenth of the track a press.
+    bool keyPressed(engine::Key key) override;
 
     // Volume for a knob at x: whole percentages, 0.00 at 71 up to 0.99 at 399.
     float CalculateSoundValue(int x);
@@ -37,4 +40,5 @@ public:
     static constexpr float kTrackLeft = 70, kTrackRight = 400, kTrackLength = 330;
     static constexpr float kMusicKnobY = 400, kEffectsKnobY = 230;
     static constexpr int kMusicMargin = 5;    // the music knob grabs this far outside its image
+    static constexpr float kKeyStep = 33;     // points a key slides a knob
 };

@@ -105,6 +105,8 @@ GameScene::GameScene() {
     engine::seedRand48(static_cast<uint64_t>(static_cast<int64_t>(Timer::getCurrentTimeFromTimer())));
 
     soundOn = true;
+    // The focus of keys and gamepad in ghost green, apart from the art's gold.
+    engine::Director::get().input().focus().setRingColor(kFocusColour);
     storeFromLives = false;
     pauseShown = false;
     roundInProgress = false;

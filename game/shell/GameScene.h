@@ -5,6 +5,8 @@
 
 class GameScene : public engine::Layer {
 public:
+    // The keyboard and gamepad focus: the buttons' ring and the board cursor.
+    static constexpr engine::Color3B kFocusColour{140, 255, 170};
     // A scene whose only child is the one GameScene.
     static engine::Scene* scene();
     static GameScene* sharedScene();
