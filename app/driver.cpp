@@ -2,6 +2,7 @@
 #include "app/driver.h"
 
 #include "app/dump.h"
+#include "app/save_watch.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
 
@@ -14,6 +15,7 @@ constexpr int kFingerId = 0;
 bool ScriptDriver::tick() {
     engine::Director& d = engine::Director::get();
     if (!background_) d.step();
+    saveWatch().check(d.store());
     ++clockSteps_;
     engine::WallClock::set(clockBase_ + double(clockSteps_) / 60.0);
     return !d.hasEnded();

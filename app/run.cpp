@@ -15,6 +15,7 @@
 #include "app/log_file.h"
 #include "app/monkey.h"
 #include "app/options.h"
+#include "app/save_watch.h"
 #include "app/preferences.h"
 #include "app/script.h"
 #include "app/window.h"
@@ -207,6 +208,8 @@ int runProgram(int argc, char** argv) {
         else code = o.headless ? runHeadless(o, dataDir, game) : runWindowed(o, dataDir, game);
     }
     engine::Director::get().store().sync();
+    // The last save failing is said too.
+    saveWatch().check(engine::Director::get().store());
     engine::releaseScreenshotRenderer();
     SDL_Quit();
     // A failed monkey run keeps its replay there (it printed the path).

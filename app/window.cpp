@@ -16,6 +16,7 @@
 #include "app/gamepad.h"
 #include "app/notice.h"
 #include "app/recorder.h"
+#include "app/save_watch.h"
 #include "app/screenshots.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
@@ -529,6 +530,11 @@ void Window::frame(double realSeconds) {
         ++steps_;
     }
     if (d.hasEnded()) return;
+    std::string unsaved = saveWatch().check(d.store());
+    if (!unsaved.empty()) {
+        engine::log("window: notice \"%s\"", unsaved.c_str());
+        notice_.show(unsaved, 5.0);
+    }
     engine::DrawList list;
     d.draw(list);
     notice_.advance(realSeconds);

@@ -240,8 +240,12 @@ void SettingsStore::flush() {
         // Inline, or after close(): no writer, so write here, still atomically.
         lock.unlock();
         bool ok = writeAtomically(path_, data);
-        if (!ok) log("store: cannot write '%s': %s", path_.c_str(), strerror(errno));
+        std::string error = ok ? "" : strerror(errno);
+        if (!ok) log("store: cannot write '%s': %s", path_.c_str(), error.c_str());
         if (writeObserver_) writeObserver_(ok);
+        lock.lock();
+        ++status_.finished;
+        status_.error = error;
         return;
     }
     pendingData_ = std::move(data);
@@ -256,6 +260,11 @@ void SettingsStore::sync() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !pending_ && !busy_; });
     reportWriteError(lock);
+}
+
+SettingsStore::WriteStatus SettingsStore::writeStatus() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return status_;
 }
 
 void SettingsStore::close() {
@@ -296,6 +305,8 @@ void SettingsStore::writerLoop() {
         if (writeObserver_) writeObserver_(ok);
         lock.lock();
         if (!ok) writeError_ = strerror(err);
+        ++status_.finished;
+        status_.error = ok ? "" : writeError_;
         busy_ = false;
         idle_.notify_all();
     }

@@ -66,6 +66,15 @@ public:
     void setWriteObserver(std::function<void(bool ok)> observer) {
         writeObserver_ = std::move(observer);
     }
+    // How the writes of the file went, for the game thread to ask at any
+    // time: how many have finished and the error of the last one ("" when
+    // it was written). A failed write keeps the values in memory, and every
+    // later flush tries the whole file again.
+    struct WriteStatus {
+        uint64_t finished = 0;
+        std::string error;
+    };
+    WriteStatus writeStatus();
     // Waits for the writer and stops it; later flushes write synchronously.
     void close();
     const std::string& path() const { return path_; }
@@ -90,6 +99,7 @@ private:
     std::condition_variable wake_, idle_;
     std::string pendingData_;
     std::string writeError_;
+    WriteStatus status_;
     bool pending_ = false, busy_ = false, quit_ = false, closed_ = false;
     std::thread writer_;
     std::function<void(const Values&)> flushObserver_;

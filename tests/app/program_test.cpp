@@ -219,3 +219,27 @@ TEST_F(ProgramTest, TheSameScriptTwiceGivesTheSameDump) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(readAll(dir_ / "first.png"), readAll(dir_ / "shot.png"));
 }
+
+// With a data directory that takes no save (its temporary file blocked, as
+// a full disk would), the game plays on with the record in memory and says
+// so once on stderr, however many saves fail.
+TEST_F(ProgramTest, ASaveThatFailsIsSaidOnceAndPlayGoesOn) {
+    fs::path data = dir_ / "data";
+    fs::create_directories(data / "settings.dat.tmp");
+    Result r = headless(
+        "wait 3.5\n"
+        "tap 240 413\n"
+        "wait 1\n"
+        "dump dump.json\n",
+        data.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string said = "cannot save the game to " + (data / "settings.dat").string();
+    size_t first = r.err.find(said);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, first + 1), std::string::npos) << "said more than once:\n" << r.err;
+    EXPECT_FALSE(fs::exists(data / "settings.dat"));
+    // The round started and spent a life, kept in memory.
+    std::string dump = readAll(dir_ / "dump.json");
+    EXPECT_NE(dump.find("\"global_Life\": 9"), std::string::npos) << dump.substr(0, 400);
+    EXPECT_NE(dump.find("InGameMainLayer"), std::string::npos);
+}

@@ -261,6 +261,36 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndKeepsValues) {
     EXPECT_EQ(store.getInt("Life"), 3);
 }
 
+// A save that cannot be written (here its temporary file is blocked by a
+// directory, as a full disk or a read-only directory would block it) says so
+// in the status, keeps the values, and the next flush writes them all.
+TEST_F(StoreTest, AFailedWriteShowsInTheStatusAndTheNextFlushTriesAgain) {
+    for (SettingsStore::Writer writer : {SettingsStore::Writer::Thread, SettingsStore::Writer::Inline}) {
+        fs::remove_all(path_);
+        SettingsStore store(path_.string(), writer);
+        fs::create_directory(path_.string() + ".tmp");
+        store.setInt("Life", 3);
+        store.flush();
+        store.sync();
+        SettingsStore::WriteStatus failed = store.writeStatus();
+        EXPECT_EQ(failed.finished, 1u);
+        EXPECT_FALSE(failed.error.empty());
+        EXPECT_FALSE(fs::exists(path_));
+        EXPECT_EQ(store.getInt("Life"), 3);
+
+        fs::remove(path_.string() + ".tmp");
+        store.setInt("TotalCoins", 40);
+        store.flush();
+        store.sync();
+        SettingsStore::WriteStatus saved = store.writeStatus();
+        EXPECT_EQ(saved.finished, 2u);
+        EXPECT_EQ(saved.error, "");
+        SettingsStore back(path_.string());
+        EXPECT_EQ(back.getInt("Life"), 3);
+        EXPECT_EQ(back.getInt("TotalCoins"), 40);
+    }
+}
+
 // Without threads (the web build) a flush has written the file, in the same
 // format, by the time it returns, and says so to the write observer.
 TEST_F(StoreTest, InlineWriterWritesWithinFlush) {

@@ -4,7 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +47,27 @@ int runGame(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     return app::runProgram(int(args.size()), argv.data());
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game with its stderr going to `errPath`.
+int runGameCapturingStderr(std::vector<std::string> args, const std::string& errPath) {
+    std::fflush(stderr);
+    int saved = dup(2);
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    close(fd);
+    int code = runGame(std::move(args));
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return code;
 }
 
 // Ends the run from the test itself when the window would not close.
@@ -108,4 +133,36 @@ TEST(Window, OpensAtTheLargestSizeThatFitsALaptopScreen) {
     // As tall as fits, in the design's aspect ratio.
     EXPECT_GE(h + top + bottom, 766);
     EXPECT_NEAR(double(w) / h, 480.0 / 800.0, 2.0 / h);
+}
+
+// A data directory that takes no save (its temporary file blocked, as a full
+// disk would): the window plays on, shows a notice once and says it once on
+// stderr.
+TEST(Window, ASaveThatFailsIsShownOnceAndPlayGoesOn) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start(1366, 768, false)) << display.error;
+    std::string data = makeTempDir();
+    std::filesystem::create_directory(data + "/settings.dat.tmp");
+    int frames = 0;
+    app::setFrameHook([&](SDL_Window* window) {
+        ++frames;
+        // Three seconds: the saves of the launch have failed by then.
+        if (frames == 180) {
+            ASSERT_TRUE(testing_window::sendCloseRequest(window));
+        }
+        if (frames == 480) forceQuit();
+    });
+    EXPECT_EQ(runGameCapturingStderr({"--data-dir", data}, data + "/stderr.txt"), 0);
+    app::setFrameHook({});
+    EXPECT_LT(frames, 240);
+    std::string err = readAll(data + "/stderr.txt");
+    const std::string said = "cannot save the game to " + data + "/settings.dat";
+    size_t first = err.find(said);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(said, first + 1), std::string::npos) << err;
+    std::string log = readAll(data + "/gloamhollow.log");
+    size_t notice = log.find("window: notice \"Progress not saved: will retry\"");
+    ASSERT_NE(notice, std::string::npos) << log;
+    EXPECT_EQ(log.find("window: notice", notice + 1), std::string::npos) << log;
+    EXPECT_FALSE(exists(data + "/settings.dat"));
 }
