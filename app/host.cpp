@@ -4,39 +4,20 @@
 
 #include <cctype>
 #include <fstream>
-#include "app/host_links.h"
 #include "app/json.h"
 #include "engine/core/core.h"
+#include "game/bridge/HostLinks.h"
 
 namespace app {
 
-const char* const kHostClass = "com.quillfen.gloamhollow/Main";
-const char* const kPlatformClass = "com.quillfen.engine/PlatformActivity";
-
 namespace {
-const char* const kOneString = "(Ljava/lang/String;)V";
-const char* const kThreeStrings = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+using hostbridge::kOneString;
+using hostbridge::kThreeStrings;
 
 std::string arg(const std::vector<std::string>& args, size_t i) {
     return i < args.size() ? args[i] : std::string();
 }
 }  // namespace
-
-const std::vector<HostMethod>& hostMethods() {
-    static const std::vector<HostMethod> methods = {
-        {kHostClass, "CallFlurryLog", kOneString},
-        {kHostClass, "PostOnFacebook", kThreeStrings},
-        {kHostClass, "PostOnTwitter", kOneString},
-        {kHostClass, "openURL", kOneString},
-        {kHostClass, "createAdView", kOneString},
-        {kHostClass, "CallAddMobLogVisible", kOneString},
-        {kHostClass, "CallAddMobLogInvisible", kOneString},
-        {kHostClass, "twitterCall", kOneString},
-        {kPlatformClass, "DisplayVideo", kOneString},
-        {kPlatformClass, "IsInternetOn", kOneString},
-    };
-    return methods;
-}
 
 bool isOpenableLink(const std::string& url) {
     std::string lower;
@@ -67,7 +48,7 @@ void AppHost::install(engine::HostRegistry& registry) {
     registry.add(kHostClass, "openURL", kOneString,
                  [this](const std::vector<std::string>& a) { openLink(arg(a, 0)); });
     // Advertising and the platform's own calls mean nothing on the desktop.
-    for (const HostMethod& m : hostMethods()) {
+    for (const hostbridge::HostMethod& m : hostbridge::kHostMethods) {
         if (registry.has(m.cls, m.method, m.signature)) continue;
         std::string name = m.method;
         registry.add(m.cls, m.method, m.signature, [name](const std::vector<std::string>& a) {
@@ -78,7 +59,7 @@ void AppHost::install(engine::HostRegistry& registry) {
 }
 
 void RecordingHost::install(engine::HostRegistry& registry) {
-    for (const HostMethod& m : hostMethods()) {
+    for (const hostbridge::HostMethod& m : hostbridge::kHostMethods) {
         RecordedHostCall proto{m.cls, m.method, m.signature, {}};
         registry.add(m.cls, m.method, m.signature,
                      [this, proto](const std::vector<std::string>& a) {

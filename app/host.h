@@ -13,20 +13,13 @@
 #include <string>
 #include <vector>
 #include "engine/host/host.h"
+#include "game/bridge/HostBridge.h"
 
 namespace app {
 
-// The game's host class and the platform's own activity class.
-extern const char* const kHostClass;      // "com.quillfen.gloamhollow/Main"
-extern const char* const kPlatformClass;  // "com.quillfen.engine/PlatformActivity"
-
-struct HostMethod {
-    const char* cls;
-    const char* method;
-    const char* signature;
-};
-// Every method either host answers to.
-const std::vector<HostMethod>& hostMethods();
+// The game's host class; every method either host answers to is in
+// hostbridge::kHostMethods, the bridge's own table.
+inline constexpr const char* kHostClass = hostbridge::kMainClass;
 
 // A link the opener may be given: http:// or https://, no blanks or control
 // characters.

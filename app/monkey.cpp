@@ -356,7 +356,7 @@ std::string GameChecker::check(bool touchEnded) {
 
 void setUpQuietServices() {
     engine::HostRegistry& registry = engine::Director::get().host();
-    for (const HostMethod& m : hostMethods())
+    for (const hostbridge::HostMethod& m : hostbridge::kHostMethods)
         registry.add(m.cls, m.method, m.signature, [](const std::vector<std::string>&) {});
 }
 

@@ -344,11 +344,16 @@ void Animate::update(float t) {
 
 // ActionManager --------------------------------------------------------------
 
+ActionManager& ActionManager::shared() {
+    static ActionManager* actions = new ActionManager();  // never destroyed: nodes may outlive main
+    return *actions;
+}
+
 void ActionManager::add(Action* action, Node* target) {
     if (!action || !target) return;
     action->retain();
     action->start(target);
-    entries_.push_back({action, target, Weak<Node>(target), false, Director::get().isStepping()});
+    entries_.push_back({action, target, Weak<Node>(target), false, loop().stepping});
 }
 
 void ActionManager::remove(Action* action) {
@@ -395,7 +400,7 @@ void ActionManager::update(float dt) {
         action->advance(dt);
         // Index again: the action's calls may have added entries.
         if (!entries_[i].dead && action->isDone()) entries_[i].dead = true;
-        if (Director::get().hasEnded()) break;
+        if (loop().ended) break;
     }
     updating_ = false;
     compact();

@@ -253,6 +253,8 @@ private:
 // use it; the director steps it.
 class ActionManager {
 public:
+    // The process's running actions (the director steps them).
+    static ActionManager& shared();
     void add(Action* action, Node* target);
     void remove(Action* action);
     void removeAll(Node* target);

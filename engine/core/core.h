@@ -1,14 +1,11 @@
-// engine/core: reference counting, geometry, the director and its fixed step,
-// timers, the wall clock, the C-library random source and the log.
+// engine/core: reference counting, geometry, timers, the loop's state, the
+// wall clock, the C-library random source and the log.
 //
-//   engine::Director& d = engine::Director::get();
-//   d.runWithScene(scene);
-//   for (;;) d.step();          // one step = 1/60 s of game time
-//
-// Depends on nothing outside the standard library.
+// Depends on nothing outside the standard library. The director, which
+// drives the modules built on core, sits above them in engine/director.
 #pragma once
 #include "engine/core/clock.h"
-#include "engine/core/director.h"
+#include "engine/core/loop.h"
 #include "engine/core/draw_list.h"
 #include "engine/core/fields.h"
 #include "engine/core/geometry.h"

@@ -1,7 +1,7 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
-#include "engine/core/director.h"
+#include "engine/core/loop.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -9,6 +9,11 @@ namespace engine {
 namespace {
 // Float steps of 1/60 add up to a hair under or over whole intervals.
 constexpr double kEpsilon = 1e-6;
+}
+
+Scheduler& Scheduler::shared() {
+    static Scheduler* scheduler = new Scheduler();  // never destroyed: nodes may outlive main
+    return *scheduler;
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, Callback cb, float interval) {
@@ -20,7 +25,7 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback cb, floa
         }
     }
     entries_.push_back({target, Weak<Node>(target), key, std::move(cb), interval, 0.0, false,
-                        Director::get().isStepping()});
+                        loop().stepping});
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
@@ -66,7 +71,7 @@ void Scheduler::update(float dt) {
         e.elapsed = e.interval > 0 ? std::min(e.elapsed - e.interval, e.interval) : 0.0;
         Callback cb = e.cb;  // the callback may reschedule and reallocate entries_
         cb(static_cast<float>(e.interval > 0 ? e.interval : dt));
-        if (Director::get().hasEnded()) break;
+        if (loop().ended) break;
     }
     updating_ = false;
     compact();

@@ -16,6 +16,9 @@ class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
 
+    // The process's timers (the director steps them).
+    static Scheduler& shared();
+
     // Scheduling a key already scheduled on the node only changes its interval.
     void schedule(Node* target, const std::string& key, Callback cb, float interval);
     void unschedule(Node* target, const std::string& key);

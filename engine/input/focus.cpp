@@ -97,10 +97,9 @@ Vec2 direction(Key key) {
 
 std::vector<Node*> FocusNavigator::targets() const {
     std::vector<Node*> result;
-    Scene* scene = Director::get().runningScene();
-    if (!scene) return result;
+    if (!scene_) return result;
     std::vector<Node*> all;
-    collectNodesInDrawOrder(scene, all);
+    collectNodesInDrawOrder(scene_, all);
     for (size_t i = 0; i < all.size(); ++i)
         if (reachable(all[i]) && !covered(all, i)) result.push_back(all[i]);
     return result;
@@ -111,7 +110,7 @@ std::vector<Node*> FocusNavigator::targets() const {
 Node* FocusNavigator::validFocus(const std::vector<Node*>& targets) {
     Node* f = focus_.get();
     if (f && std::find(targets.begin(), targets.end(), f) != targets.end()) return f;
-    Size win = Director::get().winSize();
+    Size win = loop().design;
     Vec2 middle{win.width / 2, win.height / 2};
     Node* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();

@@ -13,9 +13,8 @@ void collectInDrawOrder(Node* node, std::vector<Node*>& out) {
 }
 
 template <class T>
-std::vector<RefPtr<T>> frontToBack(bool (*wanted)(T*)) {
+std::vector<RefPtr<T>> frontToBack(Scene* scene, bool (*wanted)(T*)) {
     std::vector<RefPtr<T>> result;
-    Scene* scene = Director::get().runningScene();
     if (!scene) return result;
     std::vector<Node*> all;
     collectInDrawOrder(scene, all);
@@ -48,7 +47,7 @@ void InputDispatcher::processQueue() {
     std::vector<Event> events;
     events.swap(queue_);
     for (const Event& e : events) {
-        if (Director::get().hasEnded()) return;
+        if (loop().ended) return;
         switch (e.type) {
         case Event::Touch: touchNow(e.phase, e.id, e.point); break;
         case Event::Back: backKeyNow(); break;
@@ -68,7 +67,7 @@ void InputDispatcher::touchNow(TouchPhase phase, int id, Vec2 point) {
 }
 
 void InputDispatcher::backKeyNow() {
-    auto layers = frontToBack<Layer>(layerTakesBack);
+    auto layers = frontToBack<Layer>(scene_, layerTakesBack);
     if (!layers.empty()) layers.front()->backKeyPressed();
 }
 
@@ -90,7 +89,7 @@ void InputDispatcher::keyNow(Key key, bool down) {
         return;
     }
     if (held_.count(key)) keyNow(key, false);  // a lost release: end the old press first
-    auto layers = frontToBack<Layer>(layerTakesKeysOrBack);
+    auto layers = frontToBack<Layer>(scene_, layerTakesKeysOrBack);
     if (!layers.empty() && layers.front()->isKeysEnabled()) {
         RefPtr<Layer> layer = layers.front();
         if (layer->keyPressed(key)) {
@@ -116,7 +115,7 @@ void InputDispatcher::began(int id, Vec2 p) {
     a.touch = RefPtr<Touch>(make<Touch>());
     a.touch->id = id;
     a.touch->location = a.touch->previous = a.touch->start = p;
-    for (auto& menu : frontToBack<Menu>(menuTakesTouches)) {
+    for (auto& menu : frontToBack<Menu>(scene_, menuTakesTouches)) {
         if (ImageButton* b = menu->itemAt(p)) {
             a.menu = menu.get();
             a.button = b;
@@ -125,12 +124,12 @@ void InputDispatcher::began(int id, Vec2 p) {
             return;
         }
     }
-    auto layers = frontToBack<Layer>(layerTakesTouches);
+    auto layers = frontToBack<Layer>(scene_, layerTakesTouches);
     for (auto& layer : layers) a.layers.emplace_back(layer.get());
     active_[id] = a;
     std::vector<Touch*> set{a.touch.get()};
     for (auto& layer : layers) {
-        if (Director::get().hasEnded()) return;
+        if (loop().ended) return;
         if (layer->isRunning()) layer->touchesBegan(set);
     }
 }
@@ -152,7 +151,7 @@ void InputDispatcher::moved(int id, Vec2 p) {
     std::vector<Touch*> set{a.touch.get()};
     for (auto& weak : a.layers) {
         Layer* layer = weak.get();
-        if (Director::get().hasEnded()) return;
+        if (loop().ended) return;
         if (layer && layer->isRunning()) layer->touchesMoved(set);
     }
 }
@@ -175,7 +174,7 @@ void InputDispatcher::finished(int id, Vec2 p, bool cancelled) {
     std::vector<Touch*> set{a.touch.get()};
     for (auto& weak : a.layers) {
         Layer* layer = weak.get();
-        if (Director::get().hasEnded()) return;
+        if (loop().ended) return;
         if (!layer || !layer->isRunning()) continue;
         if (cancelled) {
             layer->touchesCancelled(set);

@@ -50,6 +50,8 @@ public:
     // Every button and focusable node the focus can reach now, back to front.
     std::vector<Node*> targets() const;
     void setRingColor(Color3B c) { color_ = c; }
+    // The scene whose buttons it reaches (the dispatcher's).
+    void setScene(Scene* scene) { scene_ = scene; }
     // Adds the ring over the scene's drawing.
     void draw(DrawList& out);
     void clear();
@@ -62,6 +64,7 @@ private:
     bool shown_ = false;
     Color3B color_{255, 190, 60};
     RefPtr<FocusRing> ring_;
+    Scene* scene_ = nullptr;
 };
 
 class InputDispatcher {
@@ -87,6 +90,12 @@ public:
     bool hasQueued() const { return !queue_.empty(); }
     // Forgets every touch in progress and everything queued.
     void clear();
+    // The scene whose layers and menus get the input (the director's running
+    // scene).
+    void setScene(Scene* scene) {
+        scene_ = scene;
+        focus_.setScene(scene);
+    }
 
 private:
     struct Event {
@@ -114,6 +123,7 @@ private:
     };
     std::map<Key, Held> held_;
     FocusNavigator focus_;
+    Scene* scene_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The SDL_Renderer backend: window, offscreen OpenGL and software paths.
 #include "engine/render/render.h"
 #include "engine/asset/asset.h"
+#include "engine/director/director.h"
 #include "engine/render/scale.h"
 
 #include <SDL.h>

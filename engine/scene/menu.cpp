@@ -67,7 +67,7 @@ Menu* Menu::create(std::initializer_list<ImageButton*> items) {
     return m;
 }
 
-Menu::Menu() { setContentSize(Director::get().winSize()); }
+Menu::Menu() { setContentSize(loop().design); }
 
 ImageButton* Menu::itemAt(Vec2 world) const {
     Vec2 local = convertToNodeSpace(world);

@@ -21,9 +21,8 @@ Node* Node::create() { return make<Node>(); }
 Node::Node() = default;
 
 Node::~Node() {
-    Director& d = Director::get();
-    d.actions().removeAll(this);
-    d.scheduler().unscheduleAll(this);
+    ActionManager::shared().removeAll(this);
+    Scheduler::shared().unscheduleAll(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -134,29 +133,29 @@ bool Node::isVisibleInTree() const {
 }
 
 Action* Node::runAction(Action* action) {
-    Director::get().actions().add(action, this);
+    ActionManager::shared().add(action, this);
     return action;
 }
 
 void Node::stopAction(Action* action) {
-    if (action) Director::get().actions().remove(action);
+    if (action) ActionManager::shared().remove(action);
 }
 
-void Node::stopAllActions() { Director::get().actions().removeAll(this); }
+void Node::stopAllActions() { ActionManager::shared().removeAll(this); }
 
-size_t Node::numberOfRunningActions() const { return Director::get().actions().count(this); }
+size_t Node::numberOfRunningActions() const { return ActionManager::shared().count(this); }
 
 void Node::schedule(const std::string& key, std::function<void(float)> cb, float interval) {
-    Director::get().scheduler().schedule(this, key, std::move(cb), interval);
+    Scheduler::shared().schedule(this, key, std::move(cb), interval);
 }
 
-void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
+void Node::unschedule(const std::string& key) { Scheduler::shared().unschedule(this, key); }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Director::get().scheduler().isScheduled(this, key);
+    return Scheduler::shared().isScheduled(this, key);
 }
 
-void Node::unscheduleAllSelectors() { Director::get().scheduler().unscheduleAll(this); }
+void Node::unscheduleAllSelectors() { Scheduler::shared().unscheduleAll(this); }
 
 void Node::onEnter() {
     running_ = true;
@@ -202,10 +201,10 @@ std::string Node::className() const {
 
 Scene* Scene::create() { return make<Scene>(); }
 
-Scene::Scene() { setContentSize(Director::get().winSize()); }
+Scene::Scene() { setContentSize(loop().design); }
 
 Layer* Layer::create() { return make<Layer>(); }
 
-Layer::Layer() { setContentSize(Director::get().winSize()); }
+Layer::Layer() { setContentSize(loop().design); }
 
 }  // namespace engine

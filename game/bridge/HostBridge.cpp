@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/director.h"
+#include "engine/director/director.h"
 #include "engine/host/host.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/host_links.h"
+#include "game/bridge/HostLinks.h"
 #include "game/bridge/HostBridge.h"
 #include "game/screens/InappPurchaseLayer.h"
 #include "game/screens/InventoryLayer.h"

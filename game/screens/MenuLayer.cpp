@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/host_links.h"
+#include "game/bridge/HostLinks.h"
 #include "game/bridge/HostBridge.h"
 #include "game/screens/AboutLayer.h"
 #include "game/screens/InappPurchaseLayer.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 #include "app/host.h"
-#include "app/host_links.h"
+#include "game/bridge/HostLinks.h"
 #include "engine/engine.h"
 
 namespace fs = std::filesystem;
@@ -129,7 +129,7 @@ TEST_F(HostTest, EveryBridgeMethodIsRegisteredAndSharesAreLogged) {
     app::DesktopHost host(dir_.string());
     engine::HostRegistry registry;
     host.install(registry);
-    for (const app::HostMethod& m : app::hostMethods())
+    for (const hostbridge::HostMethod& m : hostbridge::kHostMethods)
         EXPECT_TRUE(registry.has(m.cls, m.method, m.signature)) << m.method;
     EXPECT_TRUE(registry.has("com.quillfen.gloamhollow/Main", "PostOnFacebook",
                              "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"));

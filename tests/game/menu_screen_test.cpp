@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/host_links.h"
+#include "game/bridge/HostLinks.h"
 #include "game/screens/AboutLayer.h"
 #include "game/screens/InappPurchaseLayer.h"
 #include "game/screens/InstructionsLayer.h"

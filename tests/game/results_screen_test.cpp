@@ -2,7 +2,7 @@
 // its popup, and the ways on (play again, menu, back key, sharing).
 #include <set>
 
-#include "app/host_links.h"
+#include "game/bridge/HostLinks.h"
 #include "game/screens/m9Animation.h"
 #include "tests/game/popup_support.h"
 

@@ -1,4 +1,12 @@
-// The director: owns the running scene and runs it one fixed step at a time.
+// engine/director: the director owns the running scene and runs it one fixed
+// step at a time. It sits above the modules it drives (timers, actions,
+// input, the scene, the services); they read the loop's state from core
+// (engine/core/loop.h), never the director.
+//
+//   engine::Director& d = engine::Director::get();
+//   d.runWithScene(scene);
+//   for (;;) d.step();          // one step = 1/60 s of game time
+//
 //
 // A step (dt = the animation interval, 1/60 s by default) runs the queued
 // input, then the actions in the order they were started, then the timers in
@@ -14,6 +22,7 @@
 #include <memory>
 #include "engine/core/draw_list.h"
 #include "engine/core/geometry.h"
+#include "engine/core/loop.h"
 
 namespace engine {
 
@@ -34,7 +43,7 @@ public:
     void reset();
 
     void setDesignSize(Size size);
-    Size winSize() const { return design_; }
+    Size winSize() const { return loop().design; }
     void setAnimationInterval(double seconds);
     double animationInterval() const { return interval_; }
 
@@ -47,7 +56,7 @@ public:
     double time() const { return time_; }
     uint64_t steps() const { return steps_; }
     // True while a step runs: what is added now first advances next step.
-    bool isStepping() const { return stepping_; }
+    bool isStepping() const { return loop().stepping; }
 
     void pause();
     void resume();
@@ -58,13 +67,13 @@ public:
     bool isAnimating() const { return animating_; }
 
     void end();
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const { return loop().ended; }
 
     // Visits the running scene into `out` (cleared first), then the focus ring.
     void draw(DrawList& out);
 
-    Scheduler& scheduler() { return *scheduler_; }
-    ActionManager& actions() { return *actions_; }
+    Scheduler& scheduler();
+    ActionManager& actions();
     InputDispatcher& input() { return *input_; }
 
     // Services. Defaults: a recording audio backend, an in-memory settings
@@ -78,14 +87,11 @@ public:
 private:
     Director();
     ~Director();
-    Size design_{480, 800};
     double interval_ = 1.0 / 60.0;
     double time_ = 0;
     uint64_t steps_ = 0;
-    bool paused_ = false, animating_ = true, ended_ = false, stepping_ = false;
+    bool paused_ = false, animating_ = true;
     Scene* scene_ = nullptr;
-    std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<InputDispatcher> input_;
     std::unique_ptr<AudioService> audio_;
     std::unique_ptr<SettingsStore> store_;

@@ -1,10 +1,8 @@
 // The web links the game hands to the host (the Facebook page, the game's
-// web page). They are settings of the desktop program, read from links.conf
-// in the data directory at start; the game asks for them by name:
+// web page). The game asks for them by name; a program may replace them at
+// start (the desktop reads links.conf in the data directory):
 //
 //   openURL2JNI(hostLink("web").c_str());
-//
-// Header only, so the game can use it without linking the program.
 #pragma once
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/core/director.h"
+#include "engine/director/director.h"
 
 #include "engine/action/action.h"
 #include "engine/audio/audio.h"
@@ -17,38 +17,40 @@ Director& Director::get() {
 }
 
 Director::Director()
-    : scheduler_(std::make_unique<Scheduler>()),
-      actions_(std::make_unique<ActionManager>()),
-      input_(std::make_unique<InputDispatcher>()),
+    : input_(std::make_unique<InputDispatcher>()),
       audio_(std::make_unique<RecordingAudio>()),
       store_(std::make_unique<SettingsStore>()),
       host_(std::make_unique<HostRegistry>()) {}
 
 Director::~Director() = default;
 
+Scheduler& Director::scheduler() { return Scheduler::shared(); }
+ActionManager& Director::actions() { return ActionManager::shared(); }
+
 void Director::reset() {
     input_->clear();
     if (scene_) {
         Scene* old = scene_;
         scene_ = nullptr;
+        input_->setScene(nullptr);
         old->onExit();
         old->cleanup();
         old->release();
     }
     AutoreleasePool::drain();
-    actions_->clear();
-    scheduler_->clear();
+    actions().clear();
+    scheduler().clear();
     AutoreleasePool::drain();
     paused_ = false;
     animating_ = true;
-    ended_ = false;
-    stepping_ = false;
+    loop().ended = false;
+    loop().stepping = false;
     time_ = 0;
     steps_ = 0;
     interval_ = 1.0 / 60.0;
 }
 
-void Director::setDesignSize(Size size) { design_ = size; }
+void Director::setDesignSize(Size size) { loop().design = size; }
 
 void Director::setAnimationInterval(double seconds) {
     if (seconds > 0) interval_ = seconds;
@@ -62,23 +64,25 @@ void Director::runWithScene(Scene* scene) {
         scene_->autorelease();
     }
     scene_ = scene;
+    input_->setScene(scene_);
     if (scene_) scene_->onEnter();
 }
 
 Scene* Director::runningScene() const { return scene_; }
 
 void Director::step() {
-    if (!animating_ || ended_) return;
-    stepping_ = true;
+    LoopState& state = loop();
+    if (!animating_ || state.ended) return;
+    state.stepping = true;
     const float dt = static_cast<float>(interval_);
     input_->processQueue();
-    if (!paused_ && !ended_) actions_->update(dt);
-    if (!paused_ && !ended_) scheduler_->update(dt);
-    actions_->clearFresh();
-    scheduler_->clearFresh();
+    if (!paused_ && !state.ended) actions().update(dt);
+    if (!paused_ && !state.ended) scheduler().update(dt);
+    actions().clearFresh();
+    scheduler().clearFresh();
     time_ += interval_;
     ++steps_;
-    stepping_ = false;
+    state.stepping = false;
     AutoreleasePool::drain();
 }
 
@@ -86,7 +90,7 @@ void Director::pause() { paused_ = true; }
 void Director::resume() { paused_ = false; }
 void Director::stopAnimation() { animating_ = false; }
 void Director::startAnimation() { animating_ = true; }
-void Director::end() { ended_ = true; }
+void Director::end() { loop().ended = true; }
 
 void Director::draw(DrawList& out) {
     out.clear();

@@ -1,0 +1,10 @@
+#include "engine/core/loop.h"
+
+namespace engine {
+
+LoopState& loop() {
+    static LoopState state;
+    return state;
+}
+
+}  // namespace engine

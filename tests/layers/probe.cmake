@@ -1,0 +1,22 @@
+# Compiles one include with a layer's include path (INCLUDES, "|"-separated)
+# and checks the outcome: EXPECT=found or EXPECT=missing.
+#   cmake -DCXX=c++ -DINCLUDES=a|b -DHEADER=game/shell/Timer.h -DEXPECT=missing
+#         -DOUT=dir -P probe.cmake
+string(REPLACE "|" ";" dirs "${INCLUDES}")
+set(flags)
+foreach(dir IN LISTS dirs)
+  list(APPEND flags "-I${dir}")
+endforeach()
+string(MAKE_C_IDENTIFIER "${HEADER}" name)
+file(WRITE ${OUT}/${name}.cpp "#include \"${HEADER}\"\n")
+execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${OUT}/${name}.cpp
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(EXPECT STREQUAL "found" AND NOT rc EQUAL 0)
+  message(FATAL_ERROR "${HEADER} should compile here:\n${err}")
+elseif(EXPECT STREQUAL "missing")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} is reachable from a layer below it")
+  elseif(NOT err MATCHES "No such file")
+    message(FATAL_ERROR "${HEADER} failed for another reason:\n${err}")
+  endif()
+endif()
