@@ -3,6 +3,7 @@
 #include "engine/asset/asset.h"
 #include "engine/director/director.h"
 #include "engine/render/scale.h"
+#include "engine/render/turn.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -391,6 +392,38 @@ void keepLibrariesLoadedForLeakReports() {
 
 }  // namespace
 
+// Pictures of turned quads, by what they depend on; the least recently
+// used go past kBudget bytes.
+struct Renderer::TurnCache {
+    static constexpr size_t kBudget = 12u << 20;
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int dx = 0, dy = 0, w = 0, h = 0;
+        uint64_t lastFrame = 0;
+    };
+    std::map<turn::Key, Picture> pictures;
+    std::map<std::array<int64_t, 6>, bool> symmetric;   // texture id, version, texel rect
+    size_t bytes = 0;
+
+    void drop() {
+        for (auto& [key, p] : pictures)
+            if (p.texture) SDL_DestroyTexture(p.texture);
+        pictures.clear();
+        symmetric.clear();
+        bytes = 0;
+    }
+    void trim() {
+        while (bytes > kBudget && !pictures.empty()) {
+            auto oldest = pictures.begin();
+            for (auto it = pictures.begin(); it != pictures.end(); ++it)
+                if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
+            bytes -= size_t(oldest->second.w) * oldest->second.h * 4;
+            if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+            pictures.erase(oldest);
+        }
+    }
+};
+
 void Renderer::setDensity(float density) {
     if (density > 0) density_ = density;
 }
@@ -402,6 +435,7 @@ bool Renderer::fitScaledTarget(Size design) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (!shown) return false;
     // Textures belong to the renderer they were made for.
+    turns_->drop();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     cache_.clear();
     nearest_.clear();
@@ -452,6 +486,7 @@ void Renderer::presentScaled() {
 
 Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
+    turns_->drop();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     if (atlas_) SDL_DestroyTexture(atlas_);
     if (target_) SDL_DestroyTexture(target_);
@@ -460,7 +495,65 @@ Renderer::~Renderer() {
     if (ownWindow_) SDL_DestroyWindow(ownWindow_);
 }
 
-Renderer::Renderer() = default;
+Renderer::Renderer() : turns_(std::make_unique<TurnCache>()) {}
+
+void Renderer::dropTurned() { turns_->drop(); }
+
+const DrawList& Renderer::stepTurns(const DrawList& list) {
+    if (!keepsPixels_) return list;
+    bool any = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        turn::Shape shape;
+        if (!turn::shapeOf(list[i], box_, shape)) continue;
+        if (!any) stepped_ = list;
+        any = true;
+        turn::snap(stepped_[i], box_);
+    }
+    return any ? stepped_ : list;
+}
+
+SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
+    turn::Shape shape;
+    if (!keepsPixels_ || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
+    const Texture& t = *q.texture;
+    if (t.pixels.empty()) TextureCache::get().decodePending(&t);
+    if (t.pixels.size() < size_t(t.width) * t.height * 4) return nullptr;
+    turn::TexelRect r = turn::texelsOf(t, shape);
+    std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
+    auto sym = turns_->symmetric.find(area);
+    if (sym == turns_->symmetric.end()) sym = turns_->symmetric.emplace(area, turn::quarterSymmetric(t, r)).first;
+    turn::Shape drawn = shape;
+    if (sym->second) turn::toFirstQuarter(drawn);
+    turn::Key key = turn::keyOf(t, drawn);
+    auto found = turns_->pictures.find(key);
+    if (found == turns_->pictures.end()) {
+        turn::Picture pic = turn::render(t, drawn, r);
+        TurnCache::Picture entry;
+        entry.dx = pic.dx, entry.dy = pic.dy, entry.w = pic.w, entry.h = pic.h;
+        if (pic.w > 0) {
+            entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic.w, pic.h);
+            if (!entry.texture) return nullptr;
+            SDL_UpdateTexture(entry.texture, nullptr, pic.rgba.data(), pic.w * 4);
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            turns_->bytes += size_t(pic.w) * pic.h * 4;
+        }
+        found = turns_->pictures.emplace(key, entry).first;
+        turns_->trim();
+        found = turns_->pictures.find(key);
+        if (found == turns_->pictures.end()) return nullptr;
+    }
+    TurnCache::Picture& p = found->second;
+    p.lastFrame = frame_;
+    if (!p.texture) return nullptr;
+    float x0 = std::round(shape.centre.x) + float(p.dx), y0 = std::round(shape.centre.y) + float(p.dy);
+    float x1 = x0 + float(p.w), y1 = y0 + float(p.h);
+    SDL_Color c{q.v[0].r, q.v[0].g, q.v[0].b, q.v[0].a};
+    out[0] = {{x0, y0}, c, {0, 0}};
+    out[1] = {{x1, y0}, c, {1, 0}};
+    out[2] = {{x1, y1}, c, {1, 1}};
+    out[3] = {{x0, y1}, c, {0, 1}};
+    return p.texture;
+}
 
 int Renderer::width() const {
     int w = 0, h = 0;
@@ -608,6 +701,16 @@ bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
 }
 
 void Renderer::evictUnused() {
+    auto& pictures = turns_->pictures;
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (frame_ - it->second.lastFrame <= kEvictAfterFrames) {
+            ++it;
+            continue;
+        }
+        turns_->bytes -= size_t(it->second.w) * it->second.h * 4;
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = pictures.erase(it);
+    }
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
             nearest_.erase(it->second.texture);
@@ -705,6 +808,18 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
         if (!canShow(q)) continue;
         SDL_Rect bounds = viewBounds(q, box_);
         if (!SDL_HasIntersection(&bounds, &area)) continue;
+        SDL_Vertex turned[4];
+        if (SDL_Texture* picture = turnedQuad(q, turned)) {
+            if (!verts.empty() && (picture != current || !currentBlend || currentExact))
+                flush(current, currentBlend, verts, indices, currentExact);
+            current = picture;
+            currentBlend = true;
+            currentExact = false;
+            int base = int(verts.size());
+            verts.insert(verts.end(), turned, turned + 4);
+            for (int i : quadIndices(&verts[base])) indices.push_back(base + i);
+            continue;
+        }
         // Sheets and small images share one atlas texture on OpenGL: changing
         // textures between calls costs llvmpipe more than their pixels.
         const AtlasSlot* slot = q.texture ? atlasSlotFor(q.texture) : nullptr;
@@ -735,13 +850,14 @@ void Renderer::remember(const DrawList& list) {
     drawnH_ = height();
 }
 
-void Renderer::draw(const DrawList& list, Size design) {
+void Renderer::draw(const DrawList& in, Size design) {
     if (scaled_ && !fitScaledTarget(design)) return;
     changedAll_ = true;
     ++frame_;
     batches_ = 0;
     int w = width(), h = height();
     box_ = fitLetterbox(design, Size(float(w), float(h)));
+    const DrawList& list = stepTurns(in);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -757,13 +873,14 @@ void Renderer::draw(const DrawList& list, Size design) {
     if (frame_ % 120 == 0) evictUnused();
 }
 
-bool Renderer::drawChanges(const DrawList& list, Size design) {
+bool Renderer::drawChanges(const DrawList& in, Size design) {
     if (scaled_ && !fitScaledTarget(design)) return false;
     if (!keepsPixels_ || width() != drawnW_ || height() != drawnH_ ||
         design.width != drawnDesign_.width || design.height != drawnDesign_.height) {
-        draw(list, design);
+        draw(in, design);
         return true;
     }
+    const DrawList& list = stepTurns(in);
     // Walk both lists together; a quad missing from one side within a few
     // places counts as added or removed, else as replaced.
     // Textures by id: a freed one's address may come back for another.
@@ -809,7 +926,7 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
                   int(std::lround(design.width * box_.scale)),
                   int(std::lround(design.height * box_.scale))};
     if (damage.area() * 10 > long(clip.w) * clip.h * 6) {
-        draw(list, design);
+        draw(in, design);
         return true;
     }
     size_t first = firstShown(list, design);
@@ -830,7 +947,7 @@ bool Renderer::drawChanges(const DrawList& list, Size design) {
         grown.add(r);
     }
     if (grown.area() * 10 > long(clip.w) * clip.h * 6) {
-        draw(list, design);
+        draw(in, design);
         return true;
     }
     ++frame_;

@@ -165,6 +165,13 @@ private:
     // a move of less than a pixel draws nothing new.
     bool snapsToPixels(const DrawQuad& q) const;
     bool drawsAlike(const DrawQuad& a, const DrawQuad& b) const;
+    // On the software renderer, the list with its turned quads snapped to
+    // rotation steps (see turn.h); else the list itself.
+    const DrawList& stepTurns(const DrawList& list);
+    // A turned quad's pre-rendered picture as a rectangle at whole pixels;
+    // null when it has none (drawn as triangles then).
+    SDL_Texture* turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]);
+    void dropTurned();
     SDL_Window* window_ = nullptr;
     SDL_Window* ownWindow_ = nullptr;   // hidden window of the offscreen GL path
     SDL_Renderer* renderer_ = nullptr;
@@ -185,6 +192,9 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> drawnKeys_;   // texture id, version
     int drawnW_ = 0, drawnH_ = 0;
     Size drawnDesign_;
+    DrawList stepped_;
+    struct TurnCache;
+    std::unique_ptr<TurnCache> turns_;   // pictures of turned quads (software)
     // The software window (scaled_): what to scale into it at present().
     bool scaled_ = false;
     float density_ = 1;

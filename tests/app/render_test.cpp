@@ -315,6 +315,74 @@ TEST(RenderScaled, ChangedAreasMatchAWholeScale) {
     }
 }
 
+// A quad turned about its centre by `degrees` (y up, counter-clockwise).
+DrawQuad turnedQuad(const Texture* t, float cx, float cy, float half, float degrees) {
+    DrawQuad q = quad(t, cx - half, cy - half, cx + half, cy + half);
+    float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    for (auto& v : q.v) {
+        float x = v.x - cx, y = v.y - cy;
+        v.x = cx + x * c - y * s;
+        v.y = cy + x * s + y * c;
+    }
+    return q;
+}
+
+// Red on the left half, blue on the right: any turn shows which way it went.
+RefPtr<Texture> halves(int n) {
+    RefPtr<Texture> t(engine::make<Texture>());
+    std::vector<uint8_t> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) px.insert(px.end(), {uint8_t(x < n / 2 ? 230 : 20), 20, uint8_t(x < n / 2 ? 20 : 230), 255});
+    t->setPixels(n, n, std::move(px));
+    return t;
+}
+
+// The software renderer draws turned quads from pre-rendered rotation
+// steps: the picture is the one OpenGL rasterises, within the step's half
+// angle and soft edges, at every quarter.
+TEST(RenderTurned, MatchesOpenGLAtEveryQuarter) {
+    engine::initOffscreenVideo();
+    auto gl = engine::Renderer::offscreen(100, 200);
+    if (!gl || gl->backend() == "software") GTEST_SKIP() << "no OpenGL renderer here";
+    auto sw = engine::Renderer::software(100, 200);
+    auto bg = solid(100, 200, 0, 0, 0, 255), t = halves(40);
+    for (float degrees : {17.f, 100.f, 200.f, 291.f}) {
+        DrawList list = {quad(bg.get(), 0, 0, 100, 200, false), turnedQuad(t.get(), 50, 100, 20, degrees)};
+        sw->draw(list, {100, 200});
+        gl->draw(list, {100, 200});
+        gl->present();
+        Image a, b;
+        ASSERT_TRUE(sw->readPixels(a));
+        ASSERT_TRUE(gl->readPixels(b));
+        EXPECT_LT(engine::compareImages(a, b, 60), 0.01) << degrees << " degrees";
+    }
+}
+
+// A spinning quad redraws only when it reaches the next rotation step, and
+// the changed areas give what a full draw gives.
+TEST(RenderTurned, SpinningRedrawsAtEachStepAndMatchesAFullDraw) {
+    auto bg = solid(100, 200, 30, 30, 90, 255), glow = solid(30, 30, 250, 200, 60, 180);
+    auto partial = engine::Renderer::software(100, 200), full = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(partial && full);
+    auto at = [&](float degrees) {
+        return DrawList{quad(bg.get(), 0, 0, 100, 200, false), turnedQuad(glow.get(), 40.3f, 90.2f, 15, degrees),
+                        turnedQuad(bg.get(), 60, 140, 10, -degrees)};
+    };
+    partial->draw(at(10), {100, 200});
+    int drawn = 0;
+    for (float d = 10.1f; d < 30; d += 0.25f) {
+        drawn += partial->drawChanges(at(d), {100, 200});
+        full->draw(at(d), {100, 200});
+        Image got, want;
+        ASSERT_TRUE(partial->readPixels(got));
+        ASSERT_TRUE(full->readPixels(want));
+        ASSERT_EQ(engine::compareImages(got, want, 0), 0.0) << d << " degrees";
+    }
+    // 20 degrees in steps of 2: ten new pictures, not one a frame.
+    EXPECT_GE(drawn, 9);
+    EXPECT_LE(drawn, 11);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Offscreen" : "Software"; });
 
