@@ -18,6 +18,7 @@
 #include "app/recorder.h"
 #include "app/save_watch.h"
 #include "app/screenshots.h"
+#include "app/window_bench.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
 
@@ -130,6 +131,8 @@ public:
     void toBackground();
     void toForeground();
     void back() { pending_.push_back({true, {}, 0, {}}); }
+    // The benchmark's fixed steps a frame run unpaced.
+    bool paced() const { return !bench_ || bench_->stepsPerFrame() == 0; }
 
 private:
     void setIcon();
@@ -174,6 +177,8 @@ private:
     bool drawnOnce_ = false;
     WindowSize wanted_;                       // the size asked for at open
     int frameChecks_ = 0;                     // frames left to wait for the window's frame
+    bool presented_ = false;                  // by the last frame
+    std::unique_ptr<WindowBench> bench_;      // only when the benchmark asks
 };
 
 Window::~Window() {
@@ -239,6 +244,7 @@ bool Window::open() {
     if (host_) host_->hasWindow = true;
     if (!config_.record.empty())
         recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall);
+    bench_ = WindowBench::fromEnvironment();
     return true;
 }
 
@@ -524,6 +530,10 @@ void Window::frame(double realSeconds) {
         return;
     }
     int n = clock_.advance(realSeconds);
+    if (bench_) {
+        bench_->play([this](engine::TouchPhase phase, engine::Vec2 p) { pushTouch(phase, 0, p); });
+        if (bench_->stepsPerFrame() > 0) n = bench_->stepsPerFrame();
+    }
     for (int i = 0; i < n && !d.hasEnded(); ++i) {
         feedOne();
         d.step();
@@ -549,6 +559,7 @@ void Window::frame(double realSeconds) {
     }
     framesSinceDraw_ = 0;
     renderer_->present();
+    presented_ = true;
     if (!drawnOnce_) {
         drawnOnce_ = true;
         engine::log("window: first frame drawn");
@@ -590,12 +601,14 @@ bool Window::step() {
     if (quit_ || d.hasEnded()) return false;
     if (frameHook()) frameHook()(window_);
     SDL_Event e;
+    Clock::time_point now = Clock::now();
     while (SDL_PollEvent(&e)) handle(e);
     if (frameChecks_ > 0) frameChecks_ = fitFrame() ? 0 : frameChecks_ - 1;
-    Clock::time_point now = Clock::now();
+    presented_ = false;
     frame(started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0);
     lastFrame_ = now;
     started_ = true;
+    if (bench_) bench_->frameDone(secondsSince(now) * 1000.0, presented_);
     return !quit_ && !d.hasEnded();
 }
 
@@ -636,7 +649,7 @@ int runWindow(const WindowConfig& config, AppHooks hooks, AppHost* host) {
         if (window.idle()) window.waitForEvent(100);
         if (!window.step()) break;
         double spent = secondsSince(frameStart);
-        if (!window.idle() && spent < StepClock::kStep)
+        if (!window.idle() && window.paced() && spent < StepClock::kStep)
             SDL_Delay(Uint32((StepClock::kStep - spent) * 1000.0));
     }
     return window.finish();

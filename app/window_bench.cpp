@@ -1,0 +1,143 @@
+// The window benchmark's log and player.
+#include "app/window_bench.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include "app/bot.h"
+#include "app/monkey.h"
+#include "game/board/Box.h"
+#include "game/board/InGameMainLayer.h"
+#include "game/shell/GameScene.h"
+#include "game/shell/MySingleton.h"
+
+namespace app {
+
+namespace {
+
+// Buttons that lead on to the next round, in the order tried (as the soak bot).
+const char* const kForward[] = {"skip_btn.png", "arrow2_btn.png", "play_btn.png", "play2btn.png"};
+
+bool chainFrom(int c, int r, int kind, std::vector<std::pair<int, int>>& path) {
+    InGameMainLayer* layer = InGameMainLayer::sharedScene();
+    path.push_back({c, r});
+    if (path.size() >= 3) return true;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps) {
+        int nc = c + s[0], nr = r + s[1];
+        if (nc < 0 || nr < 0 || nc >= InGameMainLayer::kColumns || nr >= InGameMainLayer::kVisibleRows) continue;
+        Box* b = layer->board[nc][nr];
+        if (!b || b->kind != kind) continue;
+        bool seen = false;
+        for (auto& p : path) seen |= p.first == nc && p.second == nr;
+        if (!seen && chainFrom(nc, nr, kind, path)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+uint64_t stepsNow() { return engine::Director::get().steps(); }
+
+}  // namespace
+
+std::unique_ptr<WindowBench> WindowBench::fromEnvironment() {
+    const char* log = std::getenv("GLOAM_BENCH_LOG");
+    const char* play = std::getenv("GLOAM_BENCH_PLAY");
+    const char* steps = std::getenv("GLOAM_BENCH_STEPS");
+    if (!(log && *log) && !(play && *play)) return nullptr;
+    auto bench = std::unique_ptr<WindowBench>(new WindowBench);
+    if (log && *log) bench->log_ = std::fopen(log, "w");
+    bench->play_ = play && *play && std::string(play) != "0";
+    bench->steps_ = steps ? std::max(0, std::atoi(steps)) : 0;
+    return bench;
+}
+
+WindowBench::~WindowBench() {
+    if (log_) std::fclose(log_);
+}
+
+void WindowBench::note(const char* fmt, ...) {
+    if (!log_) return;
+    va_list args;
+    va_start(args, fmt);
+    std::vfprintf(log_, fmt, args);
+    va_end(args);
+}
+
+void WindowBench::frameDone(double ms, bool drew) {
+    double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    note("frame %.2f %.3f %d\n", t, ms, drew ? 1 : 0);
+    std::set<std::string> shown = screensShown();
+    if (shown != screens_) {
+        screens_ = shown;
+        std::string names;
+        for (const std::string& s : shown) names += " " + s;
+        note("screens %.2f%s\n", t, names.c_str());
+    }
+    bool results = shown.count("GameOverLayer") > 0;
+    if (results && !onResults_) {
+        MemoryUse m = memoryUse();
+        note("round %lld %.2f %ld %ld\n", ++rounds_, t, m.residentKb, m.peakKb);
+        if (log_) std::fflush(log_);
+        // The lives come back while the next round is reached.
+        if (play_) engine::WallClock::advance(1800);
+    }
+    onResults_ = results;
+}
+
+bool WindowBench::planMove() {
+    InGameMainLayer* layer = InGameMainLayer::sharedScene();
+    int cells = InGameMainLayer::kColumns * InGameMainLayer::kVisibleRows;
+    for (int i = 0; i < cells; ++i) {
+        int at = int((startCell_ + unsigned(i)) % unsigned(cells));
+        int c = at % InGameMainLayer::kColumns, r = at / InGameMainLayer::kColumns;
+        Box* b = layer->board[c][r];
+        std::vector<std::pair<int, int>> path;
+        if (!b || b->kind < 1 || b->kind > 4 || !chainFrom(c, r, b->kind, path)) continue;
+        startCell_ += 7;
+        for (size_t k = 0; k < path.size(); ++k) {
+            engine::Vec2 p;
+            cellCentre(path[k].first, path[k].second, p);
+            plan_.push_back({k == 0 ? engine::TouchPhase::Began : engine::TouchPhase::Moved, p});
+            if (k + 1 == path.size()) plan_.push_back({engine::TouchPhase::Ended, p});
+        }
+        return true;
+    }
+    return false;
+}
+
+bool WindowBench::planForward() {
+    std::vector<ButtonSpot> buttons = visibleButtons();
+    bool noLives = screensShown().count("LifeOverPopup") > 0;
+    if (noLives) engine::WallClock::advance(3600);
+    for (const char* want : kForward) {
+        // The last one drawn is the front-most (a popup's play over the menu's).
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+            if (it->image != want && !(noLives && it->image == "close_btn.png")) continue;
+            engine::Vec2 p{it->rect.midX(), it->rect.midY()};
+            plan_.push_back({engine::TouchPhase::Began, p});
+            plan_.push_back({engine::TouchPhase::Ended, p});
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowBench::play(const Touch& touch) {
+    if (!play_ || stepsNow() < waitUntil_) return;
+    if (next_ < plan_.size()) {
+        touch(plan_[next_].phase, plan_[next_].point);
+        if (++next_ == plan_.size()) {
+            plan_.clear();
+            next_ = 0;
+            waitUntil_ = stepsNow() + 18;   // 0.3 s, as the soak bot waits
+        }
+        return;
+    }
+    GameScene* g = GameScene::sharedScene();
+    bool inRound = InGameMainLayer::sharedScene() && g && g->roundInProgress &&
+                   MySingleton::sharedGameManager()->inputEnabled;
+    bool planned = inRound ? planMove() : planForward();
+    if (!planned) waitUntil_ = stepsNow() + 15;
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+// What the window benchmark (bench_window) reads from a real window, and a
+// player for it. Off unless the environment asks; players never set these.
+//
+//   GLOAM_BENCH_LOG=FILE   one line a frame, "frame T_MS MS DREW" (time since
+//                          start, the frame's own time, 1 when it presented);
+//                          "screens T_MS NAME..." when the screens shown
+//                          change; "round N T_MS RSS_KB PEAK_KB" at each
+//                          results screen.
+//   GLOAM_BENCH_PLAY=1     plays as the soak bot does (forward buttons, then
+//                          a chain of three dragged cell by cell), through
+//                          the window's own touch queue; moves a manual clock
+//                          (--clock) on half an hour after each round so the
+//                          lives are back.
+//   GLOAM_BENCH_STEPS=N    N director steps every frame and no pacing: many
+//                          rounds quickly, for memory over rounds.
+//
+// Depends on the monkey's screen and board helpers.
+#pragma once
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "engine/engine.h"
+
+namespace app {
+
+class WindowBench {
+public:
+    using Touch = std::function<void(engine::TouchPhase, engine::Vec2)>;
+    static std::unique_ptr<WindowBench> fromEnvironment();
+    ~WindowBench();
+    // Before a frame's steps: the player's next touch, if it has one.
+    void play(const Touch& touch);
+    // After a frame: how long it took and whether it presented.
+    void frameDone(double ms, bool drew);
+    // Steps every frame (0: follow real time); set, the loop does not pace.
+    int stepsPerFrame() const { return steps_; }
+
+private:
+    void note(const char* fmt, ...);
+    bool planMove();
+    bool planForward();
+
+    std::FILE* log_ = nullptr;
+    bool play_ = false;
+    int steps_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::set<std::string> screens_;
+    bool onResults_ = false;
+    long long rounds_ = 0;
+    // The touches still to send, one a frame, and the step to wait for first.
+    struct Planned {
+        engine::TouchPhase phase;
+        engine::Vec2 point;
+    };
+    std::vector<Planned> plan_;
+    size_t next_ = 0;
+    uint64_t waitUntil_ = 0;   // director step
+    unsigned startCell_ = 0;
+};
+
+}  // namespace app
