@@ -382,3 +382,20 @@ TEST_F(MenuTest, BuildingTheMenuLiftsAGlobalPause) {
 }
 
 }  // namespace
+
+// The fog draws from the round's generator, which each launch seeds from its
+// second: launches a second apart start their fog in different places.
+TEST_F(MenuTest, EachLaunchSecondStartsTheFogElsewhere) {
+    std::set<float> xs;
+    for (int s = 0; s < 8; ++s) {
+        TearDown();
+        SetUp();
+        engine::WallClock::set(kClockStart + s);
+        seed(10);
+        launchToMenu();
+        std::vector<engine::Node*> fog = withImage(menu(), "fog.png");
+        ASSERT_EQ(fog.size(), 1u);
+        xs.insert(fog[0]->getPositionX());
+    }
+    EXPECT_GE(xs.size(), 6u);
+}
