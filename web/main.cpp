@@ -54,8 +54,7 @@ void setUpServices() {
     });
     d.setStore(std::move(store));
     engine::WallClock::useRealTime();
-    // Browsers start audio muted until the first tap; SDL resumes it then.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    // Browsers keep audio muted until the first tap; SDL resumes it then.
     d.setAudio(engine::createMixerAudio());
 }
 

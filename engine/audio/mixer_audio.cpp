@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/asset/asset.h"
@@ -116,9 +117,13 @@ public:
     ~EffectLoader() { stop(); }
     void load(const std::string& name, const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!startThread()) {
+            // No threads here (the web build): decode it now, on the caller's thread.
+            done_.push_back(decode(name, path));
+            return;
+        }
         queue_.push_back({name, path});
         ++pending_;
-        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
         wake_.notify_one();
     }
     // What has been decoded since the last call; with `wait`, waits for
@@ -143,6 +148,27 @@ public:
     }
 
 private:
+    bool startThread() {
+        if (thread_.joinable()) return true;
+        if (noThreads_) return false;
+        try {
+            thread_ = std::thread([this] { work(); });
+            return true;
+        } catch (const std::system_error&) {
+            noThreads_ = true;
+            return false;
+        }
+    }
+    static Done decode(const std::string& name, const std::string& path) {
+        Done d{name, nullptr, ""};
+        // The stream is closed here: SDL_mixer leaks it when decoding fails.
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            d.chunk = Mix_LoadWAV_RW(rw, 0);
+            SDL_RWclose(rw);
+        }
+        if (!d.chunk) d.error = Mix_GetError();
+        return d;
+    }
     void work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -151,13 +177,7 @@ private:
             auto [name, path] = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            Done d{name, nullptr, ""};
-            // The stream is closed here: SDL_mixer leaks it when decoding fails.
-            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-                d.chunk = Mix_LoadWAV_RW(rw, 0);
-                SDL_RWclose(rw);
-            }
-            if (!d.chunk) d.error = Mix_GetError();
+            Done d = decode(name, path);
             lock.lock();
             done_.push_back(std::move(d));
             if (--pending_ == 0) idle_.notify_all();
@@ -169,7 +189,7 @@ private:
     std::deque<std::pair<std::string, std::string>> queue_;
     std::vector<Done> done_;
     int pending_ = 0;
-    bool stopping_ = false;
+    bool stopping_ = false, noThreads_ = false;
     std::thread thread_;
 };
 
