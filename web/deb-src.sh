@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Adds a deb-src entry for every apt source already configured, so that
 # `apt-get source` can fetch the libraries the web build compiles itself.
-# The entry is the same source with only its type changed. Runs as root.
+# The entry is the same source with only its type changed. Runs as root;
+# with --check it only says (by its exit status) whether one is there.
 set -euo pipefail
 
 has_src() {
   grep -rqsE '^(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
 }
+[ "${1:-}" = --check ] && { has_src; exit; }
 has_src && exit 0
 
 out=/etc/apt/sources.list.d/gloamhollow-src.sources

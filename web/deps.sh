@@ -25,9 +25,14 @@ for p in "${libs[@]}"; do
   ver[$p]=${line#* }
   stamp_text+=$'\n'"${src[$p]} ${ver[$p]}"
 done
+# One build at a time (scripts/test starts one early, web/build.sh another).
+mkdir -p "$deps"
+exec 9>"$deps/.lock"
+flock 9
 if [ -f "$prefix/.stamp" ] && [ "$(cat "$prefix/.stamp")" = "$stamp_text" ]; then
   exit 0
 fi
+echo "web deps: building SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, freetype and pugixml for WebAssembly (logs in $deps/obj)"
 
 rm -rf "$prefix" "$deps/obj"
 mkdir -p "$deps/src" "$deps/obj" "$prefix"
