@@ -9,6 +9,7 @@
 namespace engine {
 
 void collectNodesInDrawOrder(Node* node, std::vector<Node*>& out);
+Layer* frontKeyLayer(Scene* scene);
 
 namespace {
 
@@ -127,7 +128,7 @@ Node* FocusNavigator::validFocus(const std::vector<Node*>& targets) {
 }
 
 // An arrow goes to the nearest target on that side, what lies off the line
-// counting double; Next and Previous step through reading order, round.
+// counting three times; Next and Previous step through reading order, round.
 void FocusNavigator::move(Key key, const std::vector<Node*>& targets) {
     Node* from = validFocus(targets);
     if (!from) return;
@@ -146,9 +147,9 @@ void FocusNavigator::move(Key key, const std::vector<Node*>& targets) {
         float along = d.x * dir.x + d.y * dir.y;
         float off = std::abs(d.x * dir.y - d.y * dir.x);
         if (n == from || along < 1) continue;
-        if (along + 2 * off < bestScore) {
+        if (along + 3 * off < bestScore) {
             best = n;
-            bestScore = along + 2 * off;
+            bestScore = along + 3 * off;
         }
     }
     if (best) focus_ = best;
@@ -187,7 +188,12 @@ void FocusNavigator::keyUp(Key key) {
 
 void FocusNavigator::hide() { shown_ = false; }
 
-Node* FocusNavigator::focused() { return shown_ ? validFocus(targets()) : nullptr; }
+Node* FocusNavigator::focused() {
+    if (!shown_) return nullptr;
+    Layer* front = frontKeyLayer(scene_);
+    if (front && front->isKeysEnabled() && front->drawsOwnFocus()) return nullptr;
+    return validFocus(targets());
+}
 
 void FocusNavigator::draw(DrawList& out) {
     Node* f = focused();

@@ -33,6 +33,12 @@ bool layerTakesKeysOrBack(Layer* l) { return l->isKeysEnabled() || l->isBackKeyE
 
 void collectNodesInDrawOrder(Node* node, std::vector<Node*>& out) { collectInDrawOrder(node, out); }
 
+// The layer keys go to first: the front-most that takes keys or the back key.
+Layer* frontKeyLayer(Scene* scene) {
+    auto layers = frontToBack<Layer>(scene, layerTakesKeysOrBack);
+    return layers.empty() ? nullptr : layers.front().get();
+}
+
 void InputDispatcher::queueTouch(TouchPhase phase, int id, Vec2 point) {
     queue_.push_back({Event::Touch, phase, id, point, Key::Back});
 }
@@ -89,9 +95,8 @@ void InputDispatcher::keyNow(Key key, bool down) {
         return;
     }
     if (held_.count(key)) keyNow(key, false);  // a lost release: end the old press first
-    auto layers = frontToBack<Layer>(scene_, layerTakesKeysOrBack);
-    if (!layers.empty() && layers.front()->isKeysEnabled()) {
-        RefPtr<Layer> layer = layers.front();
+    if (Layer* front = frontKeyLayer(scene_); front && front->isKeysEnabled()) {
+        RefPtr<Layer> layer(front);
         if (layer->keyPressed(key)) {
             held_[key].layer = layer.get();
             return;

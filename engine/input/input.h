@@ -15,8 +15,8 @@
 // buttons (and focusable nodes) that nothing drawn later covers. Arrows move
 // it to the nearest one that way, Next and Previous in reading order; Press
 // and Start hold a focused button pressed and fire it on release, as a tap
-// does. The ring shows from the first key until the next touch (or until a
-// layer that shows a focus of its own hides it).
+// does. The ring shows from the first key until the next touch, except while
+// the layer keys go to draws a focus of its own (Layer::drawsOwnFocus).
 //
 // Events are queued and handled at the start of the next director step.
 #pragma once

@@ -209,6 +209,9 @@ public:
     bool isKeysEnabled() const { return keysEnabled_; }
     virtual bool keyPressed(Key key) { return false; }
     virtual void keyReleased(Key key) {}
+    // True for a layer that shows a focus of its own (a board cursor): while
+    // it takes the keys the buttons' ring is not drawn.
+    virtual bool drawsOwnFocus() const { return false; }
 
 private:
     bool touchEnabled_ = false, backKeyEnabled_ = false, keysEnabled_ = false;

@@ -205,6 +205,7 @@ public:
     // ends it, all as touches of the finger; Start is the back key.
     bool keyPressed(engine::Key key) override;
     void keyReleased(engine::Key key) override;
+    bool drawsOwnFocus() const override { return true; }
     // A finger touched: the cursor hides until the next key.
     void hideCursor();
     int cursorColumn = 3, cursorRow = 3;

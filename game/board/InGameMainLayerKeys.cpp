@@ -42,8 +42,6 @@ void InGameMainLayer::hideCursor() {
 
 bool InGameMainLayer::keyPressed(Key key) {
     InputDispatcher& input = Director::get().input();
-    // The board shows its own cursor instead of the buttons' ring.
-    input.focus().hide();
     if (key == Key::Start) {
         input.backKeyNow();
         return true;

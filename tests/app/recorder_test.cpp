@@ -17,12 +17,18 @@ public:
         Probe* p = engine::make<Probe>();
         p->setTouchEnabled(true);
         p->setBackKeyEnabled(true);
+        p->setKeysEnabled(true);
         return p;
     }
     void touchesBegan(const std::vector<engine::Touch*>& t) override { note("down", t); }
     void touchesMoved(const std::vector<engine::Touch*>& t) override { note("move", t); }
     void touchesEnded(const std::vector<engine::Touch*>& t) override { note("up", t); }
     void backKeyPressed() override { seen << engine::Director::get().steps() << " back\n"; }
+    bool keyPressed(engine::Key k) override {
+        seen << engine::Director::get().steps() << " key " << int(k) << "\n";
+        return true;
+    }
+    void keyReleased(engine::Key k) override { seen << engine::Director::get().steps() << " release " << int(k) << "\n"; }
     std::ostringstream seen;
 
 private:
@@ -44,7 +50,7 @@ Probe* freshScene() {
 
 struct Event {
     uint64_t step;
-    char kind;           // d m u b (back) g (background) f (foreground)
+    char kind;           // d m u b (back) g (background) f (foreground), k K (Press), s S (Start)
     engine::Vec2 p;
     double away = 0;     // seconds in the background, for 'f'
 };
@@ -57,7 +63,8 @@ TEST(Recorder, ARecordingReplaysOnTheSameSteps) {
         {5, 'd', {100.5f, 200.25f}}, {6, 'm', {110, 200}}, {7, 'm', {120, 205}},
         {30, 'u', {120, 205}},       {31, 'd', {10, 10}},  {32, 'u', {10, 10}},
         {100, 'b', {}},              {130, 'g', {}},       {130, 'f', {}, 2.5},
-        {131, 'd', {1, 2}},          {200, 'u', {1, 2}}};
+        {131, 'd', {1, 2}},          {200, 'u', {1, 2}},   {210, 'k', {}},
+        {215, 's', {}},              {216, 'K', {}},       {230, 'S', {}}};
     const uint64_t endStep = 260;
 
     engine::WallClock::set(1700000000);
@@ -72,7 +79,12 @@ TEST(Recorder, ARecordingReplaysOnTheSameSteps) {
             if (e.kind == 'g') recorder.background(step);
             else if (e.kind == 'f') recorder.foreground(e.away);
             else if (e.kind == 'b') d.input().queueBackKey(), recorder.back(step);
-            else {
+            else if (std::string("kKsS").find(e.kind) != std::string::npos) {
+                engine::Key k = e.kind == 'k' || e.kind == 'K' ? engine::Key::Press : engine::Key::Start;
+                bool down = e.kind == 'k' || e.kind == 's';
+                d.input().queueKey(k, down);
+                recorder.key(k, down, step);
+            } else {
                 T phase = e.kind == 'd' ? T::Began : e.kind == 'm' ? T::Moved : T::Ended;
                 d.input().queueTouch(phase, 0, e.p);
                 recorder.touch(e.kind == 'd'   ? app::InputRecorder::Touch::Down
