@@ -1,5 +1,6 @@
 # Compiles one include with a layer's include path (INCLUDES, "|"-separated)
-# and checks the outcome: EXPECT=found or EXPECT=missing.
+# and checks the outcome: EXPECT=found or EXPECT=missing (GCC says "No such
+# file", clang "file not found").
 #   cmake -DCXX=c++ -DINCLUDES=a|b -DHEADER=game/shell/Timer.h -DEXPECT=missing
 #         -DOUT=dir -P probe.cmake
 string(REPLACE "|" ";" dirs "${INCLUDES}")
@@ -16,7 +17,7 @@ if(EXPECT STREQUAL "found" AND NOT rc EQUAL 0)
 elseif(EXPECT STREQUAL "missing")
   if(rc EQUAL 0)
     message(FATAL_ERROR "${HEADER} is reachable from a layer below it")
-  elseif(NOT err MATCHES "No such file")
+  elseif(NOT err MATCHES "No such file|file not found")
     message(FATAL_ERROR "${HEADER} failed for another reason:\n${err}")
   endif()
 endif()
