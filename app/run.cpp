@@ -2,6 +2,7 @@
 #include "app/run.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,15 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::log("gamepad: none: %s", SDL_GetError());
     // A missing sound device leaves the mixer backend silent, not the game.
+    // The renderer keeps its own copy of what it draws: images are decoded
+    // when first drawn (a sheet loaded but not shown costs nothing) and let
+    // go of once uploaded.
+    engine::TextureCache::get().setLazy(true);
+    engine::TextureCache::get().setDropUploadedPixels(true);
+    // Large pictures come and go (decoding, the pack's density changing):
+    // give them back to the system when freed, instead of letting glibc
+    // raise its threshold and keep them in a heap that does not shrink.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     auto prefs = std::make_shared<Preferences>(dataDir);
     engine::Director::get().setAudio(rememberVolumes(engine::createMixerAudio(), prefs));
     DesktopHost host(dataDir);

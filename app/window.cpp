@@ -137,6 +137,7 @@ public:
 private:
     void setIcon();
     void rememberPlace();
+    void fitDensity();
     void handle(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& k);
     void handleKeyUp(const SDL_KeyboardEvent& k);
@@ -241,6 +242,7 @@ bool Window::open() {
     renderer_ = engine::Renderer::forWindow(window_, true, config_.gpu);
     if (!renderer_) return false;
     engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
+    fitDensity();
     if (host_) host_->hasWindow = true;
     if (!config_.record.empty())
         recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall);
@@ -354,6 +356,29 @@ void Window::handleKey(const SDL_KeyboardEvent& k) {
     }
 }
 
+// The 2x pack once the design area is drawn at 1.2 pixels a point or more
+// (HiDPI, fullscreen on a 1024-pixel-tall screen or larger, a large
+// window): linear filtering halves a 2x picture cleanly, and stretches a 1x
+// one visibly. The 1x pack again at 1.1 and below; in between it stays, so
+// a resize by hand does not switch back and forth.
+float packDensity(float current, float outputScale) {
+    if (outputScale >= 1.2f) return 2;
+    if (outputScale <= 1.1f) return 1;
+    return current;
+}
+
+void Window::fitDensity() {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    engine::Size design = engine::Director::get().winSize();
+    float scale = engine::fitLetterbox(design, engine::Size(float(pw), float(ph))).scale;
+    float density = packDensity(engine::TextureCache::get().density(), scale);
+    if (density == engine::TextureCache::get().density() && density == renderer_->density()) return;
+    engine::TextureCache::get().setDensity(density);
+    renderer_->setDensity(density);
+    engine::log("window: %gx pack (%dx%d pixels, %.2f a point)", double(density), pw, ph, double(scale));
+}
+
 // Keeps the window's place for the next launch: the size and position only
 // of a plain window (a fullscreen or maximised one keeps the last plain one).
 void Window::rememberPlace() {
@@ -418,7 +443,10 @@ void Window::handlePad(const SDL_Event& e) {
 void Window::handleWindow(const SDL_WindowEvent& w) {
     switch (w.event) {
     case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: rememberPlace(); [[fallthrough]];
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        rememberPlace();
+        fitDensity();
+        [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
         shown_.clear();
         shownVersions_.clear();

@@ -59,6 +59,10 @@ private:
 WindowPlace firstPlace(const WindowPlace& saved, int designW, int designH, const SDL_Rect* usable,
                        int displays);
 
+// The asset pack's density for a design area drawn at `outputScale` pixels
+// a point, from the one in use now.
+float packDensity(float current, float outputScale);
+
 class Window;
 
 // One window whose frames someone else drives: a loop on the desktop

@@ -71,10 +71,28 @@ public:
     void setLazy(bool lazy) { lazy_ = lazy; }
     // Decodes the pixels of a lazily read image now; a no-op for others.
     void decodePending(const Texture* texture);
+    // Pixels a design point of the images to use: 1, or 2 for the 2x pack
+    // ("2x/NAME" in the pack, twice the pixels of NAME; an image without a
+    // 2x file stays 1x). Images already loaded are decoded again in place,
+    // so sprites and frames keep their textures; labels render again.
+    void setDensity(float density);
+    float density() const { return density_; }
+    // A window's renderer keeps its own copy of every image it draws; with
+    // this on, the cache lets go of an image's pixels once a renderer has
+    // them (uploaded()) and decodes them again when one needs them back, so
+    // the 2x pack is not held twice.
+    void setDropUploadedPixels(bool drop) { dropUploaded_ = drop; }
+    // Renderers call this after copying a texture's pixels.
+    void uploaded(const Texture* texture);
 
 private:
     RefPtr<Texture> decode(const std::string& name);
+    // The file for `name` at the current density, and that density.
+    std::string pathFor(const std::string& name, float& density) const;
     std::map<std::string, RefPtr<Texture>> images_;
+    float density_ = 1;
+    bool dropUploaded_ = false;
+    std::set<uint64_t> dropped_;   // pending again after an upload
     std::set<std::string> missing_;
     bool lazy_ = false;
     std::map<uint64_t, std::string> pending_;   // texture id -> image name

@@ -21,8 +21,8 @@ std::string siblingImage(const std::string& plist) {
 bool insideTexture(const SheetFrame& f, const Texture& t) {
     float w = f.rotated ? f.rect.size.height : f.rect.size.width;
     float h = f.rotated ? f.rect.size.width : f.rect.size.height;
-    return f.rect.origin.x >= 0 && f.rect.origin.y >= 0 && f.rect.origin.x + w <= t.width &&
-           f.rect.origin.y + h <= t.height;
+    return f.rect.origin.x >= 0 && f.rect.origin.y >= 0 && f.rect.origin.x + w <= t.pointWidth() &&
+           f.rect.origin.y + h <= t.pointHeight();
 }
 
 }  // namespace

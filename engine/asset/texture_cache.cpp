@@ -13,7 +13,9 @@ namespace {
 
 // Straight-alpha RGBA rows, top to bottom; null with SDL's error set.
 bool toRgba(SDL_Surface* image, int& w, int& h, std::vector<uint8_t>& out) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    // Most PNGs decode as RGBA already: no converted copy (25 MB for a 2x sheet).
+    bool same = image->format->format == SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* rgba = same ? image : SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     w = rgba->w;
     h = rgba->h;
@@ -24,7 +26,7 @@ bool toRgba(SDL_Surface* image, int& w, int& h, std::vector<uint8_t>& out) {
                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
                static_cast<size_t>(w) * 4);
     SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!same) SDL_FreeSurface(rgba);
     return true;
 }
 
@@ -65,8 +67,21 @@ Texture* TextureCache::image(const std::string& name) {
     return (images_[name] = texture).get();
 }
 
+std::string TextureCache::pathFor(const std::string& name, float& density) const {
+    density = 1;
+    if (density_ == 2 && Files::isSafeName(name)) {
+        std::string dense = Files::get().resolve("2x/" + name);
+        if (!dense.empty()) {
+            density = 2;
+            return dense;
+        }
+    }
+    return Files::get().resolve(name);
+}
+
 RefPtr<Texture> TextureCache::decode(const std::string& name) {
-    std::string path = Files::get().resolve(name);
+    float density = 1;
+    std::string path = pathFor(name, density);
     if (path.empty()) {
         log("asset: missing image '%s'", name.c_str());
         return {};
@@ -77,6 +92,7 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
         texture->name = name;
         texture->width = w;
         texture->height = h;
+        texture->density = density;
         pending_[texture->id] = name;
         return texture;
     }
@@ -91,7 +107,43 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
     RefPtr<Texture> texture = adopt(new Texture());
     texture->name = name;
     texture->setPixels(w, h, std::move(pixels));
+    texture->density = density;
     return texture;
+}
+
+void TextureCache::setDensity(float density) {
+    if (density != 1 && density != 2) return;
+    if (density == density_) return;
+    density_ = density;
+    for (auto& [name, texture] : images_) {
+        float dense = 1;
+        std::string path = pathFor(name, dense);
+        int w = 0, h = 0;
+        // Same point size, or the frames cut from it would not fit.
+        if (path.empty() || !pngSize(path, w, h) || float(w) / dense != texture->pointWidth() ||
+            float(h) / dense != texture->pointHeight()) {
+            log("asset: image '%s' has no matching %gx picture", name.c_str(), double(density));
+            continue;
+        }
+        if (w == texture->width && h == texture->height) continue;
+        // Read again when next drawn, at the new density.
+        std::vector<uint8_t>().swap(texture->pixels);
+        texture->width = w;
+        texture->height = h;
+        texture->density = dense;
+        ++texture->version;
+        pending_[texture->id] = name;
+        if (!lazy_) dropped_.insert(texture->id);
+    }
+}
+
+void TextureCache::uploaded(const Texture* texture) {
+    if (!dropUploaded_ || !texture || texture->pixels.empty()) return;
+    auto it = images_.find(texture->name);
+    if (it == images_.end() || it->second.get() != texture) return;
+    std::vector<uint8_t>().swap(it->second->pixels);
+    pending_[texture->id] = texture->name;
+    dropped_.insert(texture->id);
 }
 
 void TextureCache::decodePending(const Texture* texture) {
@@ -99,6 +151,7 @@ void TextureCache::decodePending(const Texture* texture) {
     if (it == pending_.end()) return;
     std::string name = it->second;
     pending_.erase(it);
+    bool again = dropped_.erase(texture->id) > 0;
     auto cached = images_.find(name);
     if (cached == images_.end() || cached->second.get() != texture) return;
     bool lazy = lazy_;
@@ -108,13 +161,19 @@ void TextureCache::decodePending(const Texture* texture) {
     Texture* t = cached->second.get();
     // A size that changed since the header was read would break the frames cut from it.
     if (!decoded || decoded->width != t->width || decoded->height != t->height) return;
+    uint32_t version = t->version;
     t->setPixels(decoded->width, decoded->height, std::move(decoded->pixels));
+    t->density = decoded->density;
+    // The pixels a renderer already holds for this version: nothing to upload again.
+    if (again) t->version = version;
 }
 
 void TextureCache::clear() {
     images_.clear();
     missing_.clear();
     pending_.clear();
+    dropped_.clear();
+    density_ = 1;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ class Texture : public Ref {
 public:
     std::string name;              // the file it came from, or a label's text
     int width = 0, height = 0;     // pixels
+    float density = 1;             // pixels a design point: 2 for the 2x pack
     std::vector<uint8_t> pixels;   // width * height * 4
     bool opaque = false;           // every alpha is 255: drawn without blending
     bool transparent = false;      // every alpha is 0: nothing to draw
@@ -20,6 +21,9 @@ public:
 
     Texture();
     void setPixels(int w, int h, std::vector<uint8_t> rgba);
+    // The size in design points, which is what sprites and frames measure.
+    float pointWidth() const { return float(width) / density; }
+    float pointHeight() const { return float(height) / density; }
 };
 
 }  // namespace engine

@@ -570,9 +570,15 @@ int Renderer::height() const {
 // --- drawing ----------------------------------------------------------------
 
 SDL_Texture* Renderer::textureFor(const Texture* t) {
-    if (t && t->pixels.empty()) TextureCache::get().decodePending(t);
-    if (!t || t->width <= 0 || t->height <= 0 ||
-        t->pixels.size() < size_t(t->width) * t->height * 4)
+    if (!t) return nullptr;
+    // Uploaded already: the cache may have let go of the pixels since.
+    auto hit = cache_.find(t->id);
+    if (hit != cache_.end() && hit->second.texture && hit->second.version == t->version) {
+        hit->second.lastFrame = frame_;
+        return hit->second.texture;
+    }
+    if (t->pixels.empty()) TextureCache::get().decodePending(t);
+    if (t->width <= 0 || t->height <= 0 || t->pixels.size() < size_t(t->width) * t->height * 4)
         return nullptr;
     Cached& c = cache_[t->id];
     c.lastFrame = frame_;
@@ -618,6 +624,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
             }
         }
     }
+    TextureCache::get().uploaded(t);
     return c.texture;
 }
 
@@ -747,11 +754,13 @@ void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& vert
 const Renderer::AtlasSlot* Renderer::atlasSlotFor(const Texture* t) {
     // Sprite sheets and small images; not the screen-sized ones.
     if (backend_ == "software" || t->width > kAtlasSize / 2 || t->height > kAtlasSize / 4) return nullptr;
+    auto found = atlasSlots_.find(t->id);
+    bool placed = found != atlasSlots_.end() && found->second.w == t->width && found->second.h == t->height;
+    if (placed && found->second.version == t->version) return &found->second;
     if (t->pixels.empty()) TextureCache::get().decodePending(t);
     if (t->width <= 0 || t->height <= 0 || t->pixels.size() < size_t(t->width) * t->height * 4) return nullptr;
-    auto found = atlasSlots_.find(t->id);
-    if (found != atlasSlots_.end() && found->second.w == t->width && found->second.h == t->height) {
-        if (found->second.version != t->version) uploadToAtlas(t, found->second);
+    if (placed) {
+        uploadToAtlas(t, found->second);
         return &found->second;
     }
     if (!atlas_) {
@@ -792,6 +801,7 @@ void Renderer::uploadToAtlas(const Texture* t, AtlasSlot& slot) {
     SDL_Rect r{slot.x, slot.y, pw, ph};
     SDL_UpdateTexture(atlas_, &r, padded.data(), pw * 4);
     slot.version = t->version;
+    TextureCache::get().uploaded(t);
     ++uploads_;
 }
 

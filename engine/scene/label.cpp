@@ -77,13 +77,18 @@ void Label::layout() {
 void Label::draw(DrawList& out, const Affine& toWorld, int opacity, Color3B color) {
     Font* font = Font::get(font_, static_cast<int>(size_));
     if (!font || lines_.empty()) return;
-    if (dirty_) {
-        rendered_ = font->render(lines_, getContentSize().width);
+    // Text is rendered at the pack's density, measured at 1x.
+    float density = TextureCache::get().density();
+    if (dirty_ || density != renderedDensity_) {
+        Font* dense = density == 1 ? font : Font::get(font_, static_cast<int>(size_ * density));
+        rendered_ = (dense ? dense : font)->render(lines_, getContentSize().width * (dense ? density : 1));
+        if (rendered_) rendered_->density = dense ? density : 1;
+        renderedDensity_ = density;
         dirty_ = false;
     }
     const Texture* tex = rendered_.get();
     if (!tex || tex->width <= 0 || tex->height <= 0) return;
-    float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+    float w = tex->pointWidth(), h = tex->pointHeight();
     Size box = getContentSize();
     float x0 = (box.width - w) / 2, y0 = (box.height - h) / 2;
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};

@@ -278,6 +278,7 @@ private:
     bool boxed_ = false;
     std::vector<std::string> lines_;
     RefPtr<Texture> rendered_;
+    float renderedDensity_ = 1;
     bool dirty_ = true;
 };
 

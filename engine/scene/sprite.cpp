@@ -43,7 +43,7 @@ bool Sprite::initWithFile(const std::string& file) {
     Texture* tex = TextureCache::get().image(file);
     if (!tex) return false;
     texture_ = RefPtr<Texture>(tex);
-    rect_ = Rect(0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height));
+    rect_ = Rect(0, 0, tex->pointWidth(), tex->pointHeight());
     rotated_ = false;
     offset_ = {};
     quadSize_ = rect_.size;
@@ -76,7 +76,8 @@ void Sprite::setDisplayFrame(const SpriteFrame* f) {
 void Sprite::draw(DrawList& out, const Affine& toWorld, int opacity, Color3B color) {
     const Texture* tex = texture_.get();
     if (!tex || tex->width <= 0 || tex->height <= 0 || quadSize_.width <= 0 || quadSize_.height <= 0) return;
-    float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    // Frames and sizes are in points; a 2x texture has twice the pixels.
+    float tw = tex->pointWidth(), th = tex->pointHeight();
     float uv[4][2];
     if (!rotated_) {
         float u0 = rect_.minX() / tw, u1 = rect_.maxX() / tw;

@@ -113,3 +113,21 @@ TEST(WindowFit, ShrinksToTheUsableAreaKeepingTheAspect) {
         }
     }
 }
+
+namespace {
+
+// The pack's density from how many pixels a design point takes: the 2x pack
+// from 1.2 up, the 1x pack from 1.1 down, and in between what is in use,
+// so a window resized by hand around one size does not keep switching.
+TEST(PackDensity, FollowsTheOutputScaleWithAGap) {
+    struct Case {
+        float current, scale, want;
+    } cases[] = {
+        {1, 1.0f, 1}, {1, 1.15f, 1}, {1, 1.2f, 2}, {1, 1.28f, 2},   // fullscreen, 1024 pixels tall
+        {1, 1.35f, 2}, {1, 4.0f, 2}, {2, 1.15f, 2}, {2, 1.1f, 1}, {2, 0.5f, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::packDensity(c.current, c.scale), c.want) << c.current << " at " << c.scale;
+}
+
+}  // namespace

@@ -98,6 +98,65 @@ TEST_F(PackTest, EveryFrameIsInItsOwnSheetAtItsListedSize) {
     }
 }
 
+// The fraction of 8x8 blocks of `one` within (x0, y0, w, h) whose mean
+// colour (premultiplied) differs by more than 32 from the same area of
+// `two`, a picture of twice the pixels. Blocks wash out where hinting puts
+// a glyph (1x text lays out on whole pixels, so a long line drifts by a few);
+// a drawing moved or scaled wrong differs whole.
+double blockDifference(const engine::Image& one, const engine::Image& two, int x0, int y0, int w, int h) {
+    auto mean = [](const engine::Image& im, int bx, int by, int size, int c) {
+        int sum = 0;
+        for (int y = by; y < by + size; ++y)
+            for (int x = bx; x < bx + size; ++x) {
+                const uint8_t* p = &im.rgba[(size_t(y) * im.width + x) * 4];
+                sum += c == 3 ? p[3] : p[c] * p[3] / 255;
+            }
+        return sum / (size * size);
+    };
+    int blocks = 0, far = 0;
+    for (int y = y0; y + 8 <= y0 + h; y += 8)
+        for (int x = x0; x + 8 <= x0 + w; x += 8) {
+            ++blocks;
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(mean(one, x, y, 8, c) - mean(two, x * 2, y * 2, 16, c)) > 32) {
+                    ++far;
+                    break;
+                }
+        }
+    return blocks ? double(far) / blocks : 0;
+}
+
+// The 2x pack: every image and sheet again at twice the pixels, drawn from
+// the same vectors in the same layout (every frame of a sheet where the 1x
+// sheet has it, doubled), so that halved it matches the 1x picture.
+TEST_F(PackTest, TwoXPicturesAreTheOnesAtTwiceThePixels) {
+    fs::path root = GLOAM_TEST_ASSET_DIR;
+    auto load = [&](const std::string& name, engine::Image& one, engine::Image& two) {
+        ASSERT_TRUE(engine::loadPNG((root / name).string(), one)) << name;
+        ASSERT_TRUE(engine::loadPNG((root / "2x" / name).string(), two)) << "2x/" << name;
+        ASSERT_EQ(two.width, one.width * 2) << name;
+        ASSERT_EQ(two.height, one.height * 2) << name;
+    };
+    for (const auto& e : entriesOf("image")) {
+        engine::Image one, two;
+        load(e.name, one, two);
+        EXPECT_LT(blockDifference(one, two, 0, 0, one.width, one.height), 0.08) << e.name;
+    }
+    loadSheets();
+    for (const auto& sheet : entriesOf("sheet")) {
+        engine::Image one, two;
+        load(sheet.name, one, two);
+        for (const auto& e : entriesOf("frame")) {
+            if (e.sheet != sheet.sheet) continue;
+            const engine::SpriteFrame* f = engine::SpriteFrameCache::get().frame(e.name);
+            ASSERT_NE(f, nullptr) << e.name;
+            double d = blockDifference(one, two, int(f->rect.origin.x), int(f->rect.origin.y),
+                                       int(f->rect.size.width), int(f->rect.size.height));
+            EXPECT_LT(d, 0.4) << e.name << " in " << sheet.name;
+        }
+    }
+}
+
 TEST_F(PackTest, SoundsResolveToWaveFiles) {
     auto sounds = entriesOf("sound");
     ASSERT_GE(sounds.size(), 29u);

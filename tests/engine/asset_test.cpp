@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/asset/asset.h"
+#include "engine/scene/scene.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -168,6 +169,71 @@ TEST_F(AssetTest, LazyImagesGetTheirPixelsWhenFirstNeeded) {
     EXPECT_EQ(TextureCache::get().image("solid.png"), solid);
 }
 
+// The quad a node draws alone, in its parent's space.
+DrawList drawn(Node* node) {
+    DrawList list;
+    node->visit(list, Affine{}, 255, Color3B{255, 255, 255});
+    return list;
+}
+
+// The 2x pack: twice the pixels under "2x/", the same points. Switching
+// swaps the pixels of the textures sprites already hold.
+TEST_F(AssetTest, TheTwoXPackSwapsPixelsAndKeepsPoints) {
+    writePng(root_ / "a.png", 4, 2, [](int, int) { return 0xFF0000FFu; });
+    writePng(root_ / "2x/a.png", 8, 4, [](int, int) { return 0x0000FFFFu; });
+    writePng(root_ / "b.png", 3, 3, [](int, int) { return 0x00FF00FFu; });
+    TextureCache& cache = TextureCache::get();
+    Texture* a = cache.image("a.png");
+    Texture* b = cache.image("b.png");
+    ASSERT_TRUE(a && b);
+    RefPtr<Sprite> sprite(Sprite::create("a.png"));
+    uint32_t version = a->version;
+
+    cache.setDensity(2);
+    EXPECT_EQ(cache.image("a.png"), a) << "the same texture, so sprites keep it";
+    cache.decodePending(a);
+    EXPECT_EQ(a->width * 100 + a->height, 804);
+    EXPECT_EQ(a->density, 2.0f);
+    EXPECT_EQ(a->pointWidth() * 100 + a->pointHeight(), 402.0f);
+    ASSERT_EQ(a->pixels.size(), 8u * 4 * 4);
+    EXPECT_EQ(a->pixels[2], 0xFF) << "the 2x picture's pixels";
+    EXPECT_NE(a->version, version) << "renderers upload it again";
+    EXPECT_EQ(b->width * 100 + b->density, 301.0f) << "no 2x picture: stays 1x";
+    EXPECT_EQ(sprite->getContentSize().width, 4.0f);
+    DrawList list = drawn(sprite.get());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].v[2].x - list[0].v[0].x, 4.0f) << "4 points wide";
+    EXPECT_EQ(list[0].v[2].u - list[0].v[0].u, 1.0f) << "the whole texture";
+    EXPECT_EQ(RefPtr<Sprite>(Sprite::create("a.png"))->getContentSize().height, 2.0f);
+
+    cache.setDensity(1);
+    cache.decodePending(a);
+    EXPECT_EQ(a->width * 100 + a->density, 401.0f);
+    EXPECT_EQ(a->pixels[0], 0xFF) << "the 1x picture again";
+    AutoreleasePool::drain();
+}
+
+// A window's cache lets go of pixels a renderer has, and reads them back
+// unchanged (same version: nothing to upload again) when asked.
+TEST_F(AssetTest, UploadedPixelsAreDroppedAndReadBack) {
+    writePng(root_ / "a.png", 4, 2, [](int, int) { return 0x112233FFu; });
+    TextureCache& cache = TextureCache::get();
+    Texture* a = cache.image("a.png");
+    ASSERT_NE(a, nullptr);
+    cache.uploaded(a);
+    EXPECT_FALSE(a->pixels.empty()) << "off unless a window asks";
+    cache.setDropUploadedPixels(true);
+    uint32_t version = a->version;
+    cache.uploaded(a);
+    EXPECT_EQ(a->pixels.capacity(), 0u);
+    EXPECT_TRUE(a->opaque) << "what the pixels were stays known";
+    cache.decodePending(a);
+    ASSERT_EQ(a->pixels.size(), 4u * 2 * 4);
+    EXPECT_EQ(a->pixels[0], 0x11);
+    EXPECT_EQ(a->version, version);
+    cache.setDropUploadedPixels(false);
+}
+
 TEST_F(AssetTest, MissingAndBadImagesLogOnceAndYieldNull) {
     writeText(root_ / "garbage.png", "this is not a png at all");
     for (int i = 0; i < 3; ++i) {
@@ -283,6 +349,24 @@ protected:
         Files::get().addAlias("tahomabd.ttf", "fonts/DejaVuSans-Bold.ttf");
     }
 };
+
+// Text renders at the pack's density and keeps its size in points.
+TEST_F(FontTest, LabelsRenderAtThePacksDensity) {
+    RefPtr<Label> label(Label::create("Gloamhollow 42", "tahomabd.ttf", 20));
+    Size points = label->getContentSize();
+    DrawList one = drawn(label.get());
+    TextureCache::get().setDensity(2);
+    DrawList two = drawn(label.get());
+    TextureCache::get().setDensity(1);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(label->getContentSize().width, points.width);
+    EXPECT_EQ(two[0].texture->density, 2.0f);
+    EXPECT_NEAR(two[0].texture->width, 2 * one[0].texture->width, 3);
+    EXPECT_NEAR(two[0].v[2].x - two[0].v[0].x, one[0].v[2].x - one[0].v[0].x, 1.5f);
+    EXPECT_NEAR(two[0].v[2].y - two[0].v[0].y, one[0].v[2].y - one[0].v[0].y, 1.5f);
+    AutoreleasePool::drain();
+}
 
 TEST_F(FontTest, MetricsAreRealAdvances) {
     Font* font = Font::get("tahomabd.ttf", 17);

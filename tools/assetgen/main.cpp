@@ -5,7 +5,10 @@
 //
 // Writes the image files under their own names, one PNG + plist per sprite
 // sheet, WAV sounds, the fonts, aliases.txt, desktop icons and
-// contact_sheet.png (every asset with its name, for review).
+// contact_sheet.png (every asset with its name, for review). The drawings are
+// vectors, so every image and sheet is drawn again at twice the pixels into
+// 2x/ under the same name: a 2x sheet is its 1x sheet's layout doubled, so
+// the one plist (in points) serves both.
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -40,9 +43,13 @@ struct Options {
     int jobs = 0;
 };
 
+// The 2x pack's folder inside the pack.
+const char* const k2x = "2x";
+
 struct Drawn {
     const Entry* entry = nullptr;
     cairo_surface_t* surface = nullptr;
+    cairo_surface_t* surface2x = nullptr;   // images and frames only
 };
 
 std::mutex logMutex;
@@ -98,9 +105,11 @@ bool writeText(const fs::path& p, const std::string& text) {
     return !ec;
 }
 
-cairo_surface_t* draw(const Entry& e, const RecipeMap& recipes) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width, e.height);
+// Draws `e` at `scale` pixels a point; the recipe works in points.
+cairo_surface_t* draw(const Entry& e, const RecipeMap& recipes, int scale = 1) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width * scale, e.height * scale);
     cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
     recipes.at(e.recipe)(cr, e, e.width, e.height);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         fail(e.name + ": cairo: " + cairo_status_to_string(cairo_status(cr)));
@@ -253,6 +262,20 @@ void buildSheet(const Entry& sheet, std::vector<Drawn*>& frames, const fs::path&
     cairo_destroy(cr);
     if (!writePng(s, out / sheet.name)) fail("cannot write " + sheet.name);
     cairo_surface_destroy(s);
+    // The same layout at twice the pixels.
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W * 2, H * 2);
+    cr = cairo_create(s);
+    for (const PackItem& it : items) {
+        cairo_save(cr);
+        cairo_rectangle(cr, it.x * 2, it.y * 2, it.w * 2, it.h * 2);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, byName[it.name]->surface2x, (it.x - it.left) * 2, (it.y - it.top) * 2);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    if (!writePng(s, out / k2x / sheet.name)) fail("cannot write 2x " + sheet.name);
+    cairo_surface_destroy(s);
     if (!writeText(out / sheet.sheet, plistXml(items, sheet.name, W, H))) fail("cannot write " + sheet.sheet);
     std::lock_guard<std::mutex> lock(logMutex);
     std::printf("assetgen: %s: %zu frames on %dx%d\n", sheet.sheet.c_str(), items.size(), W, H);
@@ -309,6 +332,9 @@ int main(int argc, char** argv) {
             bool ok = e.kind == "frame" ||
                       (isSvg(e.name) ? writeSvg(e, recipes, out / e.name) : writePng(d.surface, out / e.name));
             if (!ok) fail("cannot write " + e.name);
+            if (e.kind == "icon") return;
+            d.surface2x = draw(e, recipes, 2);
+            if (e.kind == "image" && !writePng(d.surface2x, out / k2x / e.name)) fail("cannot write 2x " + e.name);
         });
     std::set<std::string> realSounds;
     for (const Entry& e : entries) {
@@ -342,8 +368,10 @@ int main(int argc, char** argv) {
             },
             opt.preview);
     }
-    for (Drawn& d : drawn)
+    for (Drawn& d : drawn) {
         if (d.surface) cairo_surface_destroy(d.surface);
+        if (d.surface2x) cairo_surface_destroy(d.surface2x);
+    }
     if (failed) return 1;
     std::printf("assetgen: %zu pictures, %zu sounds and fonts written to %s\n", drawn.size(), realSounds.size(),
                 out.string().c_str());
