@@ -55,6 +55,9 @@ public:
 
     // The program links are handed to (default xdg-open); tests change it.
     std::string opener = "xdg-open";
+    // Wait for the opener to finish before returning (tests); by default it
+    // is reaped on a thread of its own, so the game never waits.
+    bool waitForOpener = false;
     const std::string& analyticsPath() const { return analytics_; }
 
 private:

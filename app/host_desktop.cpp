@@ -43,6 +43,10 @@ bool DesktopHost::openLink(const std::string& url) {
         return false;
     }
     engine::log("host: opening %s", url.c_str());
+    if (waitForOpener) {
+        waitpid(pid, nullptr, 0);
+        return true;
+    }
     // Reap the opener without blocking the game.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;

@@ -150,14 +150,18 @@ void InGameMainLayer::loadGridforPlay(Ref* sender) {
     VisibilityFalse();
 }
 
+void InGameMainLayer::clearFiredSpecials() {
+    bomberTilesCleared = 0;
+    bombFired = laneFired = starFired = sameTileFired = splashFired = timerFired = 0;
+    laneCleared = starCleared = sameCleared = bombCleared = 0;
+}
+
 void InGameMainLayer::resetRoundState() {
     chainKind = chainLength = 0;
     lastCell = {0, 0};
     chainBroken = singleTap = touchActive = false;
     lastChainLength = lastMoveSecond = 0;
-    bomberTilesCleared = 0;
-    bombFired = laneFired = starFired = sameTileFired = splashFired = timerFired = 0;
-    laneCleared = starCleared = sameCleared = bombCleared = 0;
+    clearFiredSpecials();
     gestureTouchId = -1;
 
     roundSecond = 0;

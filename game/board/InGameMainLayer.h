@@ -162,6 +162,9 @@ public:
     int bombFired = 0, laneFired = 0, starFired = 0, sameTileFired = 0, splashFired = 0,
         timerFired = 0;
     int laneCleared = 0, starCleared = 0, sameCleared = 0, bombCleared = 0;
+    // What one touch end fired and cleared, back to none (after each touch
+    // end and at the round's start).
+    void clearFiredSpecials();
     // The one finger this layer follows; -1 when none.
     int gestureTouchId = -1;
 

@@ -215,9 +215,7 @@ void InGameMainLayer::touchesEnded(const std::vector<Touch*>& touches) {
     lastChainLength = chainLength = 0;
     VisibilityFalse();
     touchActive = singleTap = false;
-    bomberTilesCleared = 0;
-    bombFired = laneFired = starFired = sameTileFired = splashFired = timerFired = 0;
-    laneCleared = starCleared = sameCleared = bombCleared = 0;
+    clearFiredSpecials();
 }
 
 void InGameMainLayer::ScoreValue() {

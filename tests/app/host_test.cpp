@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include "app/host.h"
 #include "game/bridge/HostLinks.h"
 #include "engine/engine.h"
@@ -36,19 +34,18 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // A fake opener that writes its argument count and arguments to a file.
+    // A fake opener that writes its argument count and arguments to a file;
+    // the host waits for it.
+    void useFakeOpener(app::DesktopHost& host) {
+        host.opener = fakeOpener();
+        host.waitForOpener = true;
+    }
     std::string fakeOpener() {
         fs::path script = dir_ / "opener.sh";
         std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '"
                               << (dir_ / "opened.txt").string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         return script.string();
-    }
-    std::string waitFor(const fs::path& p) {
-        for (int i = 0; i < 200 && !fs::exists(p); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return read(p);
     }
     fs::path dir_;
     std::vector<std::string> logs_;
@@ -82,12 +79,11 @@ TEST(HostLinks, OnlyHttpAndHttpsAreOpenable) {
 
 TEST_F(HostTest, ALinkThatIsNotHttpIsRefusedAndNeverReachesTheOpener) {
     app::DesktopHost host(dir_.string());
-    host.opener = fakeOpener();
+    useFakeOpener(host);
     engine::HostRegistry registry;
     host.install(registry);
     EXPECT_TRUE(registry.call(app::kHostClass, "openURL", "(Ljava/lang/String;)V",
                               {"file:///etc/passwd"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(dir_ / "opened.txt"));
     ASSERT_FALSE(logs_.empty());
     EXPECT_EQ(logs_.back(), "host: refused to open a link that is not http(s): file:///etc/passwd");
@@ -95,10 +91,10 @@ TEST_F(HostTest, ALinkThatIsNotHttpIsRefusedAndNeverReachesTheOpener) {
 
 TEST_F(HostTest, TheLinkReachesTheOpenerAsOneArgumentWithoutAShell) {
     app::DesktopHost host(dir_.string());
-    host.opener = fakeOpener();
+    useFakeOpener(host);
     const std::string url = "https://x.example/a;touch${IFS}pwned&b=$(touch${IFS}pwned)|`touch${IFS}pwned`'\"";
     ASSERT_TRUE(host.openLink(url)) << (logs_.empty() ? "" : logs_.back());
-    EXPECT_EQ(waitFor(dir_ / "opened.txt"), "1\n" + url + "\n");
+    EXPECT_EQ(read(dir_ / "opened.txt"), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }

@@ -72,8 +72,7 @@ TEST(StepClock, RunsWholeStepsAndCarriesTheRest) {
     app::StepClock steady;
     int total = 0;
     for (int i = 0; i < 60; ++i) total += steady.advance(1.0 / 60.0);
-    EXPECT_GE(total, 59);
-    EXPECT_LE(total, 60);
+    EXPECT_EQ(total, 60);
 }
 
 TEST(StepClock, AStallDoesNotBurst) {

@@ -1,4 +1,5 @@
 // The fixed step: timers, pauses, ordering within a step.
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,10 +145,12 @@ TEST(Random, MatchesTheCLibraryGenerator) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(engine::lrand48(), ::lrand48()) << "draw " << i;
 }
 
+// The child runs this test alone in a fresh process (the binary started
+// again), so its first draw is the very first of the process.
 TEST(Random, StartsInTheUnseededState) {
-    engine::setRand48State(0x1234ABCD330EULL);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // glibc's first draw without seeding.
-    EXPECT_EQ(engine::lrand48(), 851401618);
+    EXPECT_EXIT(std::exit(engine::lrand48() == 851401618 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // srand48 leaves the low bits of every draw to the seed's lowest three bits;

@@ -180,7 +180,41 @@ TEST_F(BoardTouch, ASuperTileInAChainIsClearedWithoutFiringAndEarnsTheBonus) {
     EXPECT_EQ(round()->roundScore, 180 + 150);
 }
 
-TEST_F(BoardTouch, ACancelledGestureLeavesNothingMarked) {
+// A gesture over three reds is interrupted before its lift counts: after the
+// interruption nothing is marked, and the next tap elsewhere clears nothing
+// of the cut-off chain.
+class InterruptedGesture;
+
+struct Interrupt {
+    const char* name;
+    void (*cut)(InterruptedGesture& t, Vec2 last);
+};
+
+void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
+
+class InterruptedGesture : public BoardFixture, public ::testing::WithParamInterface<Interrupt> {
+public:
+    // Lets the table's functions reach the fixture's helpers.
+    using BoardFixture::finger;
+    using BoardFixture::round;
+    using BoardFixture::up;
+};
+
+const Interrupt kInterrupts[] = {
+    {"Cancelled",
+     [](InterruptedGesture& t, Vec2 last) { t.finger(engine::TouchPhase::Cancelled, 1, last); }},
+    // The pause screen went up over the gesture and was closed again.
+    {"LiftedWhileInputWasOff",
+     [](InterruptedGesture& t, Vec2 last) {
+         t.round()->inputEnabled = false;
+         t.up(last.x, last.y);
+         t.round()->inputEnabled = true;
+     }},
+    // The lift never came (the window lost the pointer without a word).
+    {"EndNeverCame", [](InterruptedGesture&, Vec2) { engine::Director::get().input().clear(); }},
+};
+
+TEST_P(InterruptedGesture, LeavesNothingForTheNextTap) {
     ASSERT_TRUE(startRound());
     lay(boardWith("gpbgpbg", "rrrgbpg"));
     Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
@@ -188,37 +222,22 @@ TEST_F(BoardTouch, ACancelledGestureLeavesNothingMarked) {
     move(b.x, b.y);
     move(c.x, c.y);
     ASSERT_EQ(layer()->chainLength, 3);
-    finger(engine::TouchPhase::Cancelled, 1, c);
-    EXPECT_EQ(layer()->chainLength, 0);
+    GetParam().cut(*this, c);
+    Snapshot before(layer());
+    tapCell(5, 5);
+    EXPECT_EQ(before.removedCount(), 0);
+    EXPECT_EQ(round()->roundScore, 0);
     EXPECT_TRUE(layer()->chainGlows.empty());
     for (int col = 0; col < 3; ++col) {
         EXPECT_EQ(layer()->board[col][0]->inChain, 0);
         EXPECT_FLOAT_EQ(layer()->board[col][0]->getScale(), 1.0f);
     }
-    // The next tap elsewhere clears nothing of the cut-off chain.
-    Snapshot before(layer());
-    tapCell(5, 5);
-    EXPECT_EQ(before.removedCount(), 0);
-    EXPECT_EQ(round()->roundScore, 0);
 }
 
-TEST_F(BoardTouch, AGestureCutOffByThePauseLeavesNoChainForTheNextTap) {
-    ASSERT_TRUE(startRound());
-    lay(boardWith("gpbgpbg", "rrrgbpg"));
-    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
-    down(a.x, a.y);
-    move(b.x, b.y);
-    move(c.x, c.y);
-    // The pause screen went up over the gesture and was closed again.
-    round()->inputEnabled = false;
-    up(c.x, c.y);
-    round()->inputEnabled = true;
-    Snapshot before(layer());
-    tapCell(4, 4);
-    EXPECT_EQ(before.removedCount(), 0);
-    EXPECT_EQ(round()->roundScore, 0);
-    EXPECT_FLOAT_EQ(layer()->board[0][0]->getScale(), 1.0f);
-}
+INSTANTIATE_TEST_SUITE_P(Board, InterruptedGesture, ::testing::ValuesIn(kInterrupts),
+                         [](const ::testing::TestParamInfo<Interrupt>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The pause screen ends the gesture under it: once it has shown, the rings
 // are gone and the finger's lift after the resume clears nothing. The
@@ -265,20 +284,6 @@ INSTANTIATE_TEST_SUITE_P(Board, PausedGesture, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ByLeavingTheApp" : "ByTheBackKey");
                          });
-
-TEST_F(BoardTouch, AGestureWhoseEndNeverCameIsDroppedByTheNextOne) {
-    ASSERT_TRUE(startRound());
-    lay(boardWith("gpbgpbg", "rrrgbpg"));
-    Vec2 a = at(0, 0), b = at(1, 0), c = at(2, 0);
-    down(a.x, a.y);
-    move(b.x, b.y);
-    move(c.x, c.y);
-    engine::Director::get().input().clear();
-    Snapshot before(layer());
-    tapCell(4, 4);
-    EXPECT_EQ(before.removedCount(), 0);
-    EXPECT_TRUE(layer()->chainGlows.empty());
-}
 
 TEST_F(BoardTouch, ASecondFingerIsIgnoredWhileTheFirstDraws) {
     ASSERT_TRUE(startRound());

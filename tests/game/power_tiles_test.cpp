@@ -12,6 +12,7 @@ using boardtest::cellCentre;
 using boardtest::codeAt;
 using boardtest::layBoard;
 using boardtest::rowCodes;
+using boardtest::Snapshot;
 
 namespace {
 
@@ -45,42 +46,17 @@ std::vector<std::string> uniform(char code) {
     return std::vector<std::string>(8, std::string(7, code));
 }
 
-class SpecialsTest : public GameFixture {
+class SpecialsTest : public BoardFixture {
 protected:
-    // The round's sheet, loaded by the menu's play button, which these tests
-    // go around.
-    static void loadRoundSheet() {
-        engine::SpriteFrameCache::get().addSpriteFramesWithFile("In_Game.plist");
-    }
-
-    // A round past its hint and ready/go captions. The clock is stopped unless
-    // asked for, so no tick or reshuffle disturbs a laid-out board.
+    // A round past its hint and ready/go captions, its score and sounds
+    // cleared. The clock is stopped unless asked for, so no tick or
+    // reshuffle disturbs a laid-out board.
     InGameMainLayer* startRound(bool clock = false) {
-        launchToMenu();
-        loadRoundSheet();
-        game()->addGameLayer(nullptr);
-        for (int i = 0; i < 600 && !game()->roundInProgress; ++i) step();
-        InGameMainLayer* layer = InGameMainLayer::sharedScene();
+        InGameMainLayer* layer = BoardFixture::startRound(!clock);
         EXPECT_TRUE(layer && game()->roundInProgress) << "the round did not start";
-        if (layer && !clock) layer->unschedule(&InGameMainLayer::countDown);
         round()->roundScore = 0;
         audio().clearCalls();
         return layer;
-    }
-
-    // The tiles now in the cells, to tell afterwards which were removed.
-    struct Snapshot {
-        engine::Weak<Box> tiles[7][9];
-    };
-    Snapshot snapshot(InGameMainLayer* layer) {
-        Snapshot s;
-        for (int c = 0; c < 7; ++c)
-            for (int r = 0; r < 9; ++r) s.tiles[c][r] = layer->board[c][r];
-        return s;
-    }
-    static bool removed(const Snapshot& s, InGameMainLayer* layer, int c, int r) {
-        Box* tile = s.tiles[c][r].get();
-        return !tile || tile->getParent() != layer;
     }
 
     static int countPower(InGameMainLayer* layer, int powerType, int rows = 9) {
@@ -106,10 +82,7 @@ protected:
     }
 
     void fire(InGameMainLayer* layer, int column, int row) {
-        // What the end of every touch clears.
-        layer->bombFired = layer->laneFired = layer->starFired = layer->sameTileFired = 0;
-        layer->splashFired = layer->timerFired = 0;
-        layer->laneCleared = layer->starCleared = layer->sameCleared = layer->bombCleared = 0;
+        layer->clearFiredSpecials();
         layer->singleTap = true;
         layer->fireTappedSpecials(cellCentre(layer, column, row));
     }
@@ -141,14 +114,14 @@ TEST_F(SpecialsTest, BombInACornerClearsTheFourCellsThatExist) {
         game()->soundOn = k.sound;
         layBoard(layer, stripesWith({{0, 0, 'X'}}));
         layer->insaneMode = k.insane;
-        Snapshot before = snapshot(layer);
+        Snapshot before(layer);
 
         fire(layer, 0, 0);
 
         std::set<std::pair<int, int>> block = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         for (int c = 0; c < 7; ++c)
             for (int r = 0; r < 9; ++r)
-                EXPECT_EQ(removed(before, layer, c, r), block.count({c, r}) == 1) << c << "," << r;
+                EXPECT_EQ(before.removed(c, r), block.count({c, r}) == 1) << c << "," << r;
         EXPECT_EQ(layer->bombCleared, 4);
         EXPECT_EQ(layer->bombFired, 2);
         EXPECT_EQ(round()->roundScore, k.score);
@@ -161,7 +134,7 @@ TEST_F(SpecialsTest, BombInACornerClearsTheFourCellsThatExist) {
 TEST_F(SpecialsTest, BombLeavesTheSpecialTilesAroundIt) {
     InGameMainLayer* layer = startRound();
     layBoard(layer, stripesWith({{3, 3, 'X'}, {4, 3, 'L'}, {2, 4, 'R'}, {3, 2, 'T'}}));
-    Snapshot before = snapshot(layer);
+    Snapshot before(layer);
 
     fire(layer, 3, 3);
 
@@ -169,10 +142,10 @@ TEST_F(SpecialsTest, BombLeavesTheSpecialTilesAroundIt) {
         int column, row, powerType;
     } kept[] = {{4, 3, 8}, {2, 4, 1}, {3, 2, 7}};
     for (const Kept& k : kept) {
-        ASSERT_FALSE(removed(before, layer, k.column, k.row)) << k.column << "," << k.row;
+        ASSERT_FALSE(before.removed(k.column, k.row)) << k.column << "," << k.row;
         EXPECT_EQ(before.tiles[k.column][k.row]->powerType, k.powerType);
     }
-    EXPECT_TRUE(removed(before, layer, 3, 3));
+    EXPECT_TRUE(before.removed(3, 3));
     EXPECT_EQ(layer->bombCleared, 6);
     EXPECT_EQ(round()->roundScore, 6 * 600);
 }
@@ -180,13 +153,13 @@ TEST_F(SpecialsTest, BombLeavesTheSpecialTilesAroundIt) {
 TEST_F(SpecialsTest, LaneClearerSweepsItsRowThenItsColumnAndIsSaved) {
     InGameMainLayer* layer = startRound();
     layBoard(layer, stripesWith({{3, 5, 'L'}}));
-    Snapshot before = snapshot(layer);
+    Snapshot before(layer);
 
     fire(layer, 3, 5);
 
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 9; ++r)
-            EXPECT_EQ(removed(before, layer, c, r), r == 5 || (c == 3 && r < 8)) << c << "," << r;
+            EXPECT_EQ(before.removed(c, r), r == 5 || (c == 3 && r < 8)) << c << "," << r;
     EXPECT_EQ(layer->laneCleared, 14);
     EXPECT_EQ(layer->laneFired, 8);
     EXPECT_EQ(round()->roundScore, 14 * 240);
@@ -202,14 +175,14 @@ TEST_F(SpecialsTest, StarInTheCornerClearsDiagonalRowAndColumn) {
     layBoard(layer, stripesWith({{0, 0, 'S'}}));
     layer->starTileOnBoard = true;
     layer->starPowerCounter = 2;
-    Snapshot before = snapshot(layer);
+    Snapshot before(layer);
 
     fire(layer, 0, 0);
 
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 9; ++r) {
             bool expected = (c == r && r < 7) || r == 0 || (c == 0 && r < 8);
-            EXPECT_EQ(removed(before, layer, c, r), expected) << c << "," << r;
+            EXPECT_EQ(before.removed(c, r), expected) << c << "," << r;
         }
     EXPECT_EQ(layer->starCleared, 6);
     EXPECT_EQ(layer->laneCleared, 14);
@@ -224,16 +197,16 @@ TEST_F(SpecialsTest, StarInTheCornerClearsDiagonalRowAndColumn) {
 TEST_F(SpecialsTest, StarInTheTopRowHasAShortFallingDiagonal) {
     InGameMainLayer* layer = startRound();
     layBoard(layer, stripesWith({{5, 7, 'S'}}));
-    Snapshot before = snapshot(layer);
+    Snapshot before(layer);
 
     fire(layer, 5, 7);
 
     // Rising (0,2)..(4,6), falling (6,6); the star's own column goes too.
     for (auto [c, r] : std::vector<std::pair<int, int>>{{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {6, 6}})
-        EXPECT_TRUE(removed(before, layer, c, r)) << c << "," << r;
-    for (int r = 0; r < 8; ++r) EXPECT_TRUE(removed(before, layer, 5, r)) << r;
-    EXPECT_FALSE(removed(before, layer, 6, 5));
-    EXPECT_FALSE(removed(before, layer, 0, 1));
+        EXPECT_TRUE(before.removed(c, r)) << c << "," << r;
+    for (int r = 0; r < 8; ++r) EXPECT_TRUE(before.removed(5, r)) << r;
+    EXPECT_FALSE(before.removed(6, 5));
+    EXPECT_FALSE(before.removed(0, 1));
     EXPECT_EQ(layer->starCleared, 6);
     EXPECT_EQ(round()->roundScore, 6 * 1800);
     EXPECT_TRUE(boardFull(layer));
@@ -249,15 +222,15 @@ TEST_F(SpecialsTest, BlueRemoverTakesEveryGreyTileButTheSuperOnes) {
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 9; ++r)
             if (codeAt(layer, c, r) == 'g') grey[c][r] = true, ++greys;
-    Snapshot before = snapshot(layer);
+    Snapshot before(layer);
 
     fire(layer, 2, 2);
 
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 9; ++r)
-            EXPECT_EQ(removed(before, layer, c, r), grey[c][r] || (c == 2 && r == 2))
+            EXPECT_EQ(before.removed(c, r), grey[c][r] || (c == 2 && r == 2))
                 << c << "," << r;
-    EXPECT_FALSE(removed(before, layer, 3, 4));
+    EXPECT_FALSE(before.removed(3, 4));
     EXPECT_EQ(layer->sameCleared, greys + 1);
     EXPECT_EQ(round()->roundScore, (greys + 1) * 1200);
     EXPECT_EQ(effectsPlayed("MATCH 3 SAME TILE REMOVER.mp3"), 1);

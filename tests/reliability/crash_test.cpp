@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +129,10 @@ protected:
 
 TEST_F(CrashSafeSaves, EveryKillLeavesOneWholeRecordOldOrNew) {
     const long kills = envOr("GLOAM_CRASH_KILLS", 1000);
-    const unsigned seed = static_cast<unsigned>(envOr("GLOAM_CRASH_SEED", std::random_device{}()));
+    // A fixed default, so that a run is the same on every machine; the seed
+    // is printed so that any run can be replayed.
+    const unsigned seed = static_cast<unsigned>(envOr("GLOAM_CRASH_SEED", 1));
+    std::printf("GLOAM_CRASH_SEED=%u\n", seed);
     SCOPED_TRACE("GLOAM_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayUs(0, kMaxKillDelayUs);
