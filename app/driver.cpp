@@ -16,8 +16,7 @@ bool ScriptDriver::tick() {
     engine::Director& d = engine::Director::get();
     if (!background_) d.step();
     saveWatch().check(d.store());
-    ++clockSteps_;
-    engine::WallClock::set(clockBase_ + double(clockSteps_) / 60.0);
+    clock_.step();
     return !d.hasEnded();
 }
 
@@ -73,13 +72,10 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
         background_ = false;
         return !engine::Director::get().hasEnded();
     case Kind::ClockAdd:
-        clockBase_ += c.value;
-        engine::WallClock::set(clockBase_ + double(clockSteps_) / 60.0);
+        clock_.add(c.value);
         return true;
     case Kind::ClockSet:
-        clockBase_ = c.value;
-        clockSteps_ = 0;
-        engine::WallClock::set(clockBase_);
+        clock_.set(c.value);
         return true;
     case Kind::Shot:
         if (!engine::saveScreenshot(c.path)) return fail("cannot write the screenshot " + c.path);
@@ -94,8 +90,7 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
 }
 
 void ScriptDriver::start() {
-    clockBase_ = engine::WallClock::now();
-    clockSteps_ = 0;
+    clock_.start();
 }
 
 DriverResult ScriptDriver::run(const std::vector<Command>& commands) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "app/script.h"
+#include "app/stepped_clock.h"
 
 namespace engine {
 class RecordingAudio;
@@ -53,11 +54,7 @@ private:
     const engine::RecordingAudio* audio_;
     const RecordingHost* host_;
     bool background_ = false;
-    // The wall clock is base + steps / 60, computed afresh each step so
-    // that a long wait does not gather rounding error (180 s of steps is
-    // exactly 180 s on the clock).
-    double clockBase_ = 0;
-    long long clockSteps_ = 0;
+    SteppedClock clock_;
 };
 
 }  // namespace app

@@ -6,8 +6,7 @@ namespace {
 constexpr uint64_t kMask = (uint64_t(1) << 48) - 1;
 constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
 constexpr uint64_t kIncrement = 0xB;
-// The C library's state before anything seeds it.
-uint64_t state = 0x1234ABCD330EULL;
+uint64_t state = kUnseededRand48State;
 
 // SplitMix64's finaliser: every input bit reaches every output bit.
 uint64_t mix64(uint64_t z) {

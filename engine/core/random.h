@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// The C library's state before anything seeds it.
+inline constexpr uint64_t kUnseededRand48State = 0x1234ABCD330EULL;
+
 void srand48(long seed);
 // All 48 bits of the state from `seed` (any value; the same seed gives the
 // same sequence).

@@ -1,7 +1,10 @@
 #include "engine/director/director.h"
 
 #include "engine/action/action.h"
+#include "engine/asset/asset.h"
 #include "engine/audio/audio.h"
+#include "engine/core/clock.h"
+#include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/scheduler.h"
 #include "engine/host/host.h"
@@ -48,6 +51,25 @@ void Director::reset() {
     time_ = 0;
     steps_ = 0;
     interval_ = 1.0 / 60.0;
+}
+
+void resetEngine() {
+    Director& d = Director::get();
+    d.reset();
+    d.resume();
+    d.startAnimation();
+    d.setDesignSize({480, 800});
+    d.host().clear();
+    // The old store's writer finishes before it goes.
+    d.setStore(std::make_unique<SettingsStore>());
+    d.setAudio(std::make_unique<RecordingAudio>());
+    AutoreleasePool::drain();
+    Files::get().clear();
+    TextureCache::get().clear();
+    SpriteFrameCache::get().clear();
+    Font::clearCache();
+    WallClock::useRealTime();
+    setRand48State(kUnseededRand48State);
 }
 
 void Director::setDesignSize(Size size) { loop().design = size; }

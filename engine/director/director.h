@@ -38,8 +38,8 @@ class Director {
 public:
     static Director& get();
 
-    // Drops the scene, every timer, action and queued input; services stay.
-    // Tests call it between cases.
+    // Drops the scene, every timer, action and queued input; services stay
+    // (the monkey's relaunch). Tests call resetEngine() instead.
     void reset();
 
     void setDesignSize(Size size);
@@ -97,5 +97,13 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<HostRegistry> host_;
 };
+
+// Every state the process keeps, back to a fresh start: the director (scene,
+// timers, actions, input, pause and animation flags, design size, interval)
+// and its services (a recording audio backend, an in-memory store, an empty
+// host registry), the file lookup and the image, font and frame caches, the
+// wall clock (real time) and the random source (unseeded). Tests call it
+// before and after each case, so their order cannot matter.
+void resetEngine();
 
 }  // namespace engine

@@ -6,12 +6,11 @@
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::get().reset();
-        engine::Director::get().setDesignSize({480, 800});
+        engine::resetEngine();
         scene = engine::Scene::create();
         engine::Director::get().runWithScene(scene);
     }
-    void TearDown() override { engine::Director::get().reset(); }
+    void TearDown() override { engine::resetEngine(); }
 
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) engine::Director::get().step();

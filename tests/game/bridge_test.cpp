@@ -36,7 +36,7 @@ TEST_F(BridgeTest, EachFunctionCallsItsHostMethod) {
         const HostCall& call = hostCalls().back();
         EXPECT_EQ(call.cls, c.cls);
         EXPECT_EQ(call.method, c.method);
-        EXPECT_EQ(call.sig, "(Ljava/lang/String;)V");
+        EXPECT_EQ(call.signature, "(Ljava/lang/String;)V");
         EXPECT_EQ(call.args, (std::vector<std::string>{"Game Started"}));
     }
 }
@@ -45,7 +45,7 @@ TEST_F(BridgeTest, ArgumentsReachTheHostInOrder) {
     CallPostOnFacebookJni("Gloamhollow", "https://example.org/g", "I just scored 10 points");
     ASSERT_EQ(hostCalls().size(), 1u);
     EXPECT_EQ(hostCalls()[0].method, "PostOnFacebook");
-    EXPECT_EQ(hostCalls()[0].sig, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    EXPECT_EQ(hostCalls()[0].signature, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
     EXPECT_EQ(hostCalls()[0].args, (std::vector<std::string>{"Gloamhollow", "https://example.org/g",
                                                              "I just scored 10 points"}));
 }

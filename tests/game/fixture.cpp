@@ -4,13 +4,10 @@
 
 #include <filesystem>
 
-#include "game/bridge/HostBridge.h"
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// The C library's generator before anyone seeds it.
-constexpr uint64_t kUnseededRand48 = 0x1234ABCD330EULL;
 
 std::string makeTempDir() {
     std::string pattern =
@@ -22,12 +19,9 @@ std::string makeTempDir() {
 }  // namespace
 
 void GameFixture::SetUp() {
+    engine::resetEngine();
     engine::Director& d = engine::Director::get();
-    d.reset();
-    d.setDesignSize({480, 800});
     d.setAnimationInterval(kStep);
-    if (d.isPaused()) d.resume();
-    if (!d.isAnimating()) d.startAnimation();
 
     previousSink_ = engine::setLogSink([this](const std::string& line) {
         std::string l = line;
@@ -35,17 +29,7 @@ void GameFixture::SetUp() {
         logs_.push_back(l);
     });
 
-    // Frames are forgotten so that every test loads the sheets it uses (none
-    // passes only because an earlier one loaded them); decoded images and
-    // fonts are the same for the same asset root and stay, which keeps the
-    // suite fast. Aliases a test added go with the root.
     engine::Files& files = engine::Files::get();
-    if (files.root() != GLOAM_TEST_ASSET_DIR) {
-        engine::TextureCache::get().clear();
-        engine::Font::clearCache();
-    }
-    engine::SpriteFrameCache::get().clear();
-    files.clear();
     files.setRoot(GLOAM_TEST_ASSET_DIR);
     files.loadAliases("aliases.txt");
 
@@ -56,41 +40,23 @@ void GameFixture::SetUp() {
     auto audio = std::make_unique<engine::RecordingAudio>();
     audio_ = audio.get();
     d.setAudio(std::move(audio));
-
-    engine::HostRegistry& host = d.host();
-    host.clear();
-    hostCalls_.clear();
-    for (const hostbridge::HostMethod& m : hostbridge::kHostMethods) {
-        std::string cls = m.cls, method = m.method, sig = m.signature;
-        host.add(cls, method, sig, [this, cls, method, sig](const std::vector<std::string>& args) {
-            hostCalls_.push_back({cls, method, sig, args});
-        });
-    }
+    host_.install(d.host());
 
     engine::WallClock::set(kClockStart);
-    clockBase_ = clockLastSet_ = kClockStart;
-    clockSteps_ = 0;
-    engine::setRand48State(kUnseededRand48);
+    clock_.start();
     MySingleton::sharedGameManager()->reset();
 }
 
 void GameFixture::TearDown() {
-    engine::Director& d = engine::Director::get();
-    d.reset();
-    if (d.isPaused()) d.resume();
-    if (!d.isAnimating()) d.startAnimation();
-    d.host().clear();
     // Closes the file-backed store (waiting for its writer) before its
     // directory goes.
-    d.setStore(std::make_unique<engine::SettingsStore>());
-    d.setAudio(std::make_unique<engine::RecordingAudio>());
+    engine::resetEngine();
     audio_ = nullptr;
     engine::setLogSink(previousSink_);
     if (!dataDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
-    engine::AutoreleasePool::drain();
 }
 
 void GameFixture::launch() {
@@ -106,15 +72,7 @@ void GameFixture::launchToMenu() {
 void GameFixture::step(int n) {
     for (int i = 0; i < n; ++i) {
         engine::Director::get().step();
-        // A test that moved the clock itself starts a new count from there.
-        double now = engine::WallClock::now();
-        if (now != clockLastSet_) {
-            clockBase_ = now;
-            clockSteps_ = 0;
-        }
-        ++clockSteps_;
-        clockLastSet_ = clockBase_ + clockSteps_ * kStep;
-        engine::WallClock::set(clockLastSet_);
+        clock_.step();
     }
 }
 
@@ -151,7 +109,7 @@ void GameFixture::back() {
 GameScene* GameFixture::game() { return GameScene::sharedScene(); }
 MySingleton* GameFixture::round() { return MySingleton::sharedGameManager(); }
 engine::RecordingAudio& GameFixture::audio() { return *audio_; }
-const std::vector<HostCall>& GameFixture::hostCalls() { return hostCalls_; }
+const std::vector<HostCall>& GameFixture::hostCalls() { return host_.calls(); }
 const std::vector<std::string>& GameFixture::logs() { return logs_; }
 
 bool GameFixture::logged(const std::string& line) {

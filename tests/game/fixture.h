@@ -1,6 +1,7 @@
-// The game on the headless engine: a fresh engine, a temporary data
-// directory, recording audio and host, a set wall clock and the built asset
-// pack for every test. Drive it with launch(), step(), tap() and friends and
+// The game on the headless engine: a fresh engine (engine::resetEngine), a
+// temporary data directory, recording audio, the headless program's
+// recording host, the driver's stepped wall clock and the built asset pack
+// for every test. Drive it with launch(), step(), tap() and friends and
 // read the fields and the node tree.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/host.h"
+#include "app/stepped_clock.h"
 #include "engine/engine.h"
 #include "game/shell/AppDelegate.h"
 #include "game/shell/GameScene.h"
 #include "game/shell/MySingleton.h"
 
 // One call the game made into the host.
-struct HostCall {
-    std::string cls, method, sig;
-    std::vector<std::string> args;
-};
+using HostCall = app::RecordedHostCall;
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -64,13 +64,10 @@ private:
     void touch(engine::TouchPhase phase, float x, float y);
 
     engine::RecordingAudio* audio_ = nullptr;
-    std::vector<HostCall> hostCalls_;
+    app::RecordingHost host_;
     std::vector<std::string> logs_;
     engine::LogSink previousSink_;
-    // The wall clock is set from a whole-step count so that 60 steps are
-    // exactly one second, however long the run.
-    double clockBase_ = 0, clockLastSet_ = 0;
-    long clockSteps_ = 0;
+    app::SteppedClock clock_;
 };
 
 template <class T>

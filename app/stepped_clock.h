@@ -1,0 +1,26 @@
+// The wall clock of a stepped run (the headless driver, the game tests): it
+// reads base + steps / 60, computed afresh at each step so that a long wait
+// gathers no rounding error (180 s of steps is exactly 180 s on the clock).
+// Whoever else sets the wall clock (a test) starts a new count from there.
+#pragma once
+
+namespace app {
+
+class SteppedClock {
+public:
+    // Counts from the wall clock's present time.
+    void start();
+    // One step of 1/60 s.
+    void step();
+    // Moves the base by `seconds`; the steps counted stay.
+    void add(double seconds);
+    // Starts a new count at `epoch`.
+    void set(double epoch);
+
+private:
+    void apply();
+    double base_ = 0, lastSet_ = 0;
+    long long steps_ = 0;
+};
+
+}  // namespace app
