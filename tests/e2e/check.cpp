@@ -130,6 +130,22 @@ struct Checker {
     std::map<std::string, Json> files;
     int passed = 0, failed = 0;
 
+    // Every run: no line of the log says an asset or a sound was missing or
+    // unreadable, unless the script expects that very line.
+    void checkNothingMissing(const std::vector<std::string>& expectedLines) {
+        static const char* const kFaults[] = {"asset: missing", "asset: cannot", "audio: missing",
+                                              "audio: cannot decode"};
+        std::istringstream log(readFile(data / "gloamhollow.log") + "\n" + stderrText);
+        std::string bad;
+        for (std::string l; std::getline(log, l);) {
+            bool fault = false;
+            for (const char* f : kFaults) fault |= l.find(f) != std::string::npos;
+            for (const std::string& e : expectedLines) fault &= l.find(e) == std::string::npos;
+            if (fault) bad += "\n     " + l;
+        }
+        report(0, "no missing or unreadable asset or sound in the log", bad.empty(), "the log says:" + bad);
+    }
+
     void report(int line, const std::string& expect, bool ok, const std::string& why) {
         if (ok) {
             ++passed;
@@ -365,6 +381,13 @@ int main(int argc, char** argv) {
     c.exitCode = run(args, c.work, c.work / "stderr.txt");
     c.stderrText = readFile(c.work / "stderr.txt");
     for (auto& [n, e] : expects) c.check(n, e);
+    std::vector<std::string> expectedLines;
+    for (auto& [n, e] : expects) {
+        std::vector<std::string> w = words(e);
+        if (w.size() == 3 && w[1] == "contains" && (w[0] == "log" || w[0] == "stderr"))
+            expectedLines.push_back(c.unquote(w[2]));
+    }
+    c.checkNothingMissing(expectedLines);
     std::printf("%s: %d passed, %d failed\n", script.filename().c_str(), c.passed, c.failed);
     if (c.failed && !c.stderrText.empty())
         std::printf("stderr of the run:\n%s\n", c.stderrText.substr(0, 4000).c_str());
