@@ -50,7 +50,8 @@ else
     flock -w 900 9
     if dpkg-query -W -f='${Status}' gloamhollow 2>/dev/null | grep -q "ok installed" ||
        [ -e "$prefix/$bindir/gloamhollow" ]; then
-        echo "SKIP: gloamhollow is already installed on this machine; the test does not replace it"
+        echo "SKIP: gloamhollow is already installed on this machine and the test does not replace it"
+        echo "      (apt-get purge gloamhollow removes it, if it is a test's leftover)"
         exit $skip
     fi
     cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log"
