@@ -173,7 +173,11 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            if (stopping_) {
+                // SDL keeps a thread's error text until told the thread ends.
+                SDL_TLSCleanup();
+                return;
+            }
             auto [name, path] = queue_.front();
             queue_.pop_front();
             lock.unlock();

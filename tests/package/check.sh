@@ -90,7 +90,11 @@ expect "the metainfo is in $dataroot/metainfo" \
     test -f "$share/metainfo/com.quillfen.gloamhollow.metainfo.xml"
 expect "the icons are in $dataroot/icons/hicolor" compgen -G "$share/icons/hicolor/*/apps/*.png" >/dev/null
 expect "the man page is in $mandir/man6" test -f "$(under "$mandir")/man6/gloamhollow.6.gz"
-expect "no build-tree path is in the installed program" bash -c "! grep -qF '$build' '$exe'"
+# A sanitizer build names the files it was compiled from in its reports; it
+# is never what gets installed.
+if [ "${GLOAM_SANITIZED:-0}" != 1 ]; then
+    expect "no build-tree path is in the installed program" bash -c "! grep -qF '$build' '$exe'"
+fi
 
 # A player's own save, which a headless run must not touch.
 home=$work/home
