@@ -1,11 +1,12 @@
 // gloamhollow in a browser: the same game and window code as the desktop,
 // driven by the browser's frame callback. Saves live in IndexedDB (mounted
 // at /save, loaded before the game starts and copied back after every
-// write); the asset pack is preloaded at /assets by the page.
+// write); the asset pack is preloaded at /assets.
 #include <SDL.h>
 #include <emscripten.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "app/dump.h"
 #include "app/host.h"
 #include "app/window.h"
@@ -26,13 +27,18 @@ struct Session {
 Session* session = nullptr;
 
 EM_JS(void, js_log, (const char* line), { Module.gloamLogLine(UTF8ToString(line)); });
-EM_JS(void, js_mount_saves, (const char* dir), { Module.gloamMountSaves(UTF8ToString(dir)); });
 EM_JS(void, js_save_written, (), { Module.gloamSaveWritten(); });
 EM_JS(void, js_fail, (const char* what), { Module.gloamFail(UTF8ToString(what)); });
 EM_JS(void, js_ended, (), { Module.gloamEnded(); });
 
+// How long each frame's work took, ms (for the benchmark).
+std::vector<float> frameTimes;
+
 void frame(void*) {
-    if (session->window->step()) return;
+    double start = emscripten_get_now();
+    bool going = session->window->step();
+    if (frameTimes.size() < 100000) frameTimes.push_back(float(emscripten_get_now() - start));
+    if (going) return;
     emscripten_cancel_main_loop();
     session->window->finish();
     session->game.applicationWillTerminate();
@@ -58,10 +64,7 @@ void setUpServices() {
     d.setAudio(engine::createMixerAudio());
 }
 
-}  // namespace
-
-// Called by the page once the saves are loaded from IndexedDB.
-extern "C" EMSCRIPTEN_KEEPALIVE void gloam_start() {
+void start() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -85,6 +88,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gloam_start() {
     emscripten_set_main_loop_arg(frame, nullptr, 0, false);
 }
 
+}  // namespace
+
 // The page's own signals: a hidden tab, the browser's back gesture.
 extern "C" EMSCRIPTEN_KEEPALIVE void gloam_visibility(int hidden) {
     if (!session || !session->window) return;
@@ -103,7 +108,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gloam_dump() {
     return text.c_str();
 }
 
+// The frame times since the last call, as a JSON array of milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gloam_frame_times() {
+    static std::string text;
+    text = "[";
+    for (size_t i = 0; i < frameTimes.size(); ++i) {
+        if (i) text += ',';
+        text += std::to_string(frameTimes[i]);
+    }
+    text += "]";
+    frameTimes.clear();
+    return text.c_str();
+}
+
+// The page has loaded the saves from IndexedDB into /save and the pack into
+// /assets by now (page/app.js).
 int main() {
-    js_mount_saves(kSaveDir);
+    start();
     return 0;
 }

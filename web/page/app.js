@@ -11,7 +11,7 @@
   let failed = false, started = false;
 
   // Read by the browser tests and the benchmark.
-  const state = window.gloam = { log: [], saves: 0, firstFrameMs: null, failed: null };
+  const state = window.gloam = { log: [], saves: 0, startMs: null, firstFrameMs: null, failed: null };
 
   function fail(kind, text) {
     if (failed) return;
@@ -103,8 +103,26 @@
   const analyticsKey = 'gloamhollow.analytics';
   const analyticsKept = 2000;
 
+  // The saves load from IndexedDB while the data still arrives; the game
+  // starts (main) once both are in.
+  function mountSaves() {
+    const FS = Module.FS;
+    FS.mkdir('/save');
+    FS.mount(FS.filesystems.IDBFS, {}, '/save');
+    Module.addRunDependency('gloam-saves');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('saves: cannot read IndexedDB; this visit is not kept', err);
+      Module.removeRunDependency('gloam-saves');
+    });
+  }
+
   window.Module = {
     canvas: canvas,
+    preRun: [mountSaves],
+    onRuntimeInitialized: function () {
+      started = true;
+      state.startMs = performance.now();
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     setStatus: function (text) {
@@ -120,23 +138,13 @@
       fail('abort', 'The game stopped: ' + what + '. Reload the page to try again.');
     },
     gloamLogLine: function (line) {
-      state.log.push(line);
+      state.log.push([Math.round(performance.now()), line]);
       console.log(line);
       if (line === 'window: first frame drawn' && state.firstFrameMs === null) {
         state.firstFrameMs = performance.now();
         overlay.classList.add('hidden');
         fetchLater();
       }
-    },
-    gloamMountSaves: function (dir) {
-      const FS = Module.FS;
-      FS.mkdir(dir);
-      FS.mount(FS.filesystems.IDBFS, {}, dir);
-      FS.syncfs(true, function (err) {
-        if (err) console.warn('saves: cannot read IndexedDB; this visit is not kept', err);
-        started = true;
-        Module._gloam_start();
-      });
     },
     gloamSaveWritten: persist,
     gloamFail: function (what) {
