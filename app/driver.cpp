@@ -77,6 +77,9 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
     case Kind::ClockSet:
         clock_.set(c.value);
         return true;
+    case Kind::Cancel: return touch(int(TouchPhase::Cancelled), c.points[0]);
+    // Applied before the launch (applyRecord).
+    case Kind::Record: return true;
     case Kind::Shot:
         if (!engine::saveScreenshot(c.path)) return fail("cannot write the screenshot " + c.path);
         return true;

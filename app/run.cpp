@@ -16,6 +16,7 @@
 #include "app/log_file.h"
 #include "app/monkey.h"
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/save_watch.h"
 #include "app/preferences.h"
 #include "app/script.h"
@@ -84,6 +85,22 @@ void setUpServices(const Options& o, const std::string& dataDir) {
     else engine::WallClock::useRealTime();
 }
 
+// A script's record lines replace the saved record before the launch reads it.
+void applyRecord(const std::vector<Command>& commands) {
+    engine::SettingsStore& store = engine::Director::get().store();
+    bool any = false;
+    for (const Command& c : commands) {
+        if (c.kind != Command::Kind::Record) break;
+        if (!any) store.clear();
+        any = true;
+        for (const Command::Saved& v : c.record) {
+            if (v.isBool) store.setBool(v.key, v.number != 0);
+            else store.setInt(v.key, v.number);
+        }
+    }
+    if (any) store.flush();
+}
+
 int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game) {
     std::string text, error;
     std::vector<Command> commands;
@@ -102,6 +119,7 @@ int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game)
     RecordingHost host;
     host.install(engine::Director::get().host());
 
+    applyRecord(commands);
     game.applicationDidFinishLaunching();
     DriverResult result;
     if (!engine::Director::get().hasEnded()) {
@@ -146,8 +164,11 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     config.fullscreen = o.fullscreen;
     config.record = o.record;
     config.dataDir = dataDir;
-    config.manualClock = o.hasClock;
-    config.clockStart = o.clock;
+    // The wall clock of the session, as its recording's header will give it.
+    double system = engine::WallClock::system();
+    engine::WallClock::set(recordedEpoch(o.hasClock ? o.clock : system));
+    config.clockOffset = engine::WallClock::now() - system;
+    config.startRecord = engine::Director::get().store().values();
     config.gpu = hasGPUDevice();
     config.prefs = prefs.get();
     game.applicationDidFinishLaunching();

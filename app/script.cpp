@@ -2,6 +2,7 @@
 #include "app/script.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +81,29 @@ std::string parseKey(const std::vector<std::string>& w, Command& cmd) {
     return {};
 }
 
+// "record GameRounds=6 InfiniteLife=false ...": integers of 64 bits in
+// plain decimals, booleans as true or false.
+std::string parseRecord(const std::vector<std::string>& w, Command& cmd) {
+    for (size_t i = 1; i < w.size(); ++i) {
+        size_t eq = w[i].find('=');
+        if (eq == 0 || eq == std::string::npos) return "record needs KEY=VALUE, not '" + w[i] + "'";
+        Command::Saved v;
+        v.key = w[i].substr(0, eq);
+        std::string value = w[i].substr(eq + 1);
+        v.isBool = value == "true" || value == "false";
+        if (v.isBool) {
+            v.number = value == "true";
+        } else {
+            auto r = std::from_chars(value.data(), value.data() + value.size(), v.number);
+            if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size())
+                return "bad value '" + value + "' for " + v.key;
+        }
+        cmd.record.push_back(std::move(v));
+    }
+    cmd.kind = Kind::Record;
+    return {};
+}
+
 // Parses one line without its comment; "" when it is good.
 std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
     std::vector<std::string> w = splitWords(line);
@@ -91,8 +115,9 @@ std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
     static const std::map<std::string, Kind> bare = {
         {"back", Kind::Back}, {"background", Kind::Background},
         {"foreground", Kind::Foreground}, {"quit", Kind::Quit}};
-    static const std::map<std::string, Kind> point = {
-        {"tap", Kind::Tap}, {"down", Kind::Down}, {"move", Kind::Move}, {"up", Kind::Up}};
+    static const std::map<std::string, Kind> point = {{"tap", Kind::Tap},   {"down", Kind::Down},
+                                                      {"move", Kind::Move}, {"up", Kind::Up},
+                                                      {"cancel", Kind::Cancel}};
 
     if (auto it = bare.find(name); it != bare.end()) {
         if (args) return name + " takes no arguments";
@@ -135,6 +160,7 @@ std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
         cmd.kind = Kind::ClockAdd;
         return {};
     }
+    if (name == "record") return parseRecord(w, cmd);
     if (name == "shot" || name == "dump") {
         // The file is the rest of the line, so a path may hold blanks.
         std::string path = trim(trim(line).substr(name.size()));
@@ -166,6 +192,13 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
         cmd.line = number;
         bool empty = false;
         std::string message = parseLine(line, cmd, empty);
+        if (!message.empty()) {
+            error = "script:" + std::to_string(number) + ": " + message;
+            out.clear();
+            return false;
+        }
+        if (!empty && cmd.kind == Kind::Record && !out.empty() && out.back().kind != Kind::Record)
+            message = "record must come before every other command";
         if (!message.empty()) {
             error = "script:" + std::to_string(number) + ": " + message;
             out.clear();

@@ -6,6 +6,8 @@
 //   drag X1 Y1 X2 Y2 ...    down at the first point, one move per further
 //                           point (one step each), up at the last
 //   down X Y | move X Y | up X Y     one touch event, then one step
+//   cancel X Y              the touch is lost (the window lost the pointer),
+//                           then one step
 //   back                    the device back key, then one step
 //   key NAME | keydown NAME | keyup NAME    a keyboard key pressed and
 //                           released (one step apart), pressed, released:
@@ -18,10 +20,15 @@
 //   shot FILE.png           render the current frame offscreen to a PNG
 //   dump FILE.json          write the state dump
 //   quit
+//   record KEY=VALUE ...    the saved player record the run starts from
+//                           (VALUE an integer, true or false); it replaces
+//                           the data directory's record before the launch,
+//                           so only at the top, before any other command
 //
 // parseScript reads a whole script first, so a bad line stops the run
 // before anything happens; its error reads "script:LINE: message".
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "engine/core/geometry.h"
@@ -32,7 +39,12 @@ namespace app {
 struct Command {
     enum class Kind {
         Wait, Tap, Drag, Down, Move, Up, Back, Background, Foreground,
-        ClockAdd, ClockSet, Shot, Dump, Quit, Key, KeyDown, KeyUp
+        ClockAdd, ClockSet, Shot, Dump, Quit, Key, KeyDown, KeyUp, Cancel, Record
+    };
+    struct Saved {                    // one value of a Record
+        std::string key;
+        bool isBool = false;
+        int64_t number = 0;           // the integer, or 0 / 1
     };
     Kind kind = Kind::Quit;
     int line = 0;                     // 1-based line in the script
@@ -40,6 +52,7 @@ struct Command {
     std::vector<engine::Vec2> points; // design points of touch commands
     std::string path;                 // Shot and Dump
     engine::Key key = engine::Key::Press;  // Key, KeyDown, KeyUp (pad buttons too)
+    std::vector<Saved> record;        // Record
 };
 
 // The longest single wait, in seconds (a week of game time).

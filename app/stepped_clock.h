@@ -2,6 +2,8 @@
 // reads base + steps / 60, computed afresh at each step so that a long wait
 // gathers no rounding error (180 s of steps is exactly 180 s on the clock).
 // Whoever else sets the wall clock (a test) starts a new count from there.
+// The window keeps the same clock, so that its recording needs a clock line
+// only where real time has drifted from what a replay computes.
 #pragma once
 
 namespace app {

@@ -17,6 +17,7 @@
 #include "app/notice.h"
 #include "app/recorder.h"
 #include "app/save_watch.h"
+#include "app/stepped_clock.h"
 #include "app/screenshots.h"
 #include "app/window_bench.h"
 #include "engine/engine.h"
@@ -97,6 +98,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How far the game's wall clock may lag or lead real time before it is set
+// again (seconds): the game reads whole seconds, lives count in minutes.
+constexpr double kClockSlack = 0.25;
+
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
@@ -148,6 +153,7 @@ private:
     void pushTouch(engine::TouchPhase phase, int id, engine::Vec2 p);
     void cancelTouches();
     void feedOne();
+    void followRealClock();
     void frame(double realSeconds);
     void screenshot();
     bool fitFrame();
@@ -167,6 +173,7 @@ private:
     int nextFinger_ = 1;
     bool mouseDown_ = false, background_ = false, quit_ = false;
     uint64_t steps_ = 0;                      // director steps run
+    SteppedClock wall_;                       // the wall clock the game reads, as a replay's
     Clock::time_point awaySince_;
     Clock::time_point lastFrame_;
     bool started_ = false;                    // lastFrame_ is set
@@ -244,8 +251,9 @@ bool Window::open() {
     engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
     fitDensity();
     if (host_) host_->hasWindow = true;
+    wall_.start();
     if (!config_.record.empty())
-        recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall);
+        recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall, &config_.startRecord);
     bench_ = WindowBench::fromEnvironment();
     return true;
 }
@@ -303,7 +311,11 @@ void Window::toBackground() {
 void Window::toForeground() {
     if (!background_) return;
     background_ = false;
-    if (recorder_) recorder_->foreground(secondsSince(awaySince_));
+    double away = secondsSince(awaySince_);
+    uint64_t awaySteps = uint64_t(std::llround(std::max(0.0, away) * 60.0));
+    if (recorder_) awaySteps = recorder_->foreground(away);
+    // The replay's wait for the time away moves its clock as much.
+    for (uint64_t i = 0; i < awaySteps; ++i) wall_.step();
     clock_.reset();
     if (hooks_.foreground) hooks_.foreground();
 }
@@ -546,17 +558,28 @@ void Window::feedOne() {
     using engine::TouchPhase;
     InputRecorder::Touch kind = ev.phase == TouchPhase::Began   ? InputRecorder::Touch::Down
                                 : ev.phase == TouchPhase::Moved ? InputRecorder::Touch::Move
-                                                                : InputRecorder::Touch::Up;
+                                : ev.phase == TouchPhase::Ended ? InputRecorder::Touch::Up
+                                                                : InputRecorder::Touch::Cancel;
     recorder_->touch(kind, ev.point, steps_);
+}
+
+// The game reads the clock a replay computes; where real time has drifted
+// from it (a stall, a slow start), it is set again, and the recording says
+// so before the next step.
+void Window::followRealClock() {
+    double real = engine::WallClock::system() + config_.clockOffset;
+    if (std::abs(real - engine::WallClock::now()) <= kClockSlack) return;
+    wall_.set(recordedEpoch(real));
+    if (recorder_) recorder_->clock(engine::WallClock::now(), steps_);
 }
 
 void Window::frame(double realSeconds) {
     engine::Director& d = engine::Director::get();
-    if (config_.manualClock) engine::WallClock::advance(realSeconds);
     if (background_ || !d.isAnimating()) {
         clock_.reset();
         return;
     }
+    followRealClock();
     int n = clock_.advance(realSeconds);
     if (bench_) {
         bench_->play([this](engine::TouchPhase phase, engine::Vec2 p) { pushTouch(phase, 0, p); });
@@ -566,6 +589,7 @@ void Window::frame(double realSeconds) {
         feedOne();
         d.step();
         ++steps_;
+        wall_.step();
     }
     if (d.hasEnded()) return;
     std::string unsaved = saveWatch().check(d.store());

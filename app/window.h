@@ -16,6 +16,7 @@
 #include <SDL_rect.h>
 #include "app/driver.h"
 #include "app/host.h"
+#include "engine/store/store.h"
 #include "app/preferences.h"
 
 struct SDL_Window;
@@ -32,8 +33,13 @@ struct WindowConfig {
     bool tall = false, fullscreen = false;
     std::string record;       // --record FILE, or ""
     std::string dataDir;
-    bool manualClock = false; // --clock given: the wall clock follows real time from it
-    double clockStart = 0;
+    // The wall clock the game reads is the one a replay computes (set before
+    // the launch, then 1/60 s a step), set again wherever it drifts from
+    // the system clock plus this (--clock given: the difference between the
+    // two at the launch).
+    double clockOffset = 0;
+    // The saved record as the launch found it, for the recording.
+    engine::SettingsStore::Values startRecord;
     bool gpu = true;          // false: the platform found no GPU device (software renderer)
     Preferences* prefs = nullptr;  // the window's place and fullscreen are kept here, if set
 };

@@ -1,5 +1,6 @@
 #include "engine/core/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace engine {
@@ -26,5 +27,10 @@ void WallClock::advance(double seconds) {
 }
 
 bool WallClock::isManual() { return manual; }
+
+double WallClock::system() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace engine

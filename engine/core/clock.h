@@ -14,6 +14,9 @@ public:
     // Moves a manual clock; no effect on the real clock.
     static void advance(double seconds);
     static bool isManual();
+    // The system's calendar time with its fractions, whatever the mode
+    // (for drivers that keep a clock of their own in step with it).
+    static double system();
 };
 
 }  // namespace engine

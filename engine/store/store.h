@@ -51,6 +51,10 @@ public:
     void setInt(const std::string& key, int64_t value);
     void setBool(const std::string& key, bool value);
     bool has(const std::string& key) const;
+    // Every value in memory, and forgetting them all (the file changes at
+    // the next flush).
+    const Values& values() const { return values_; }
+    void clear() { values_.clear(); }
     // Copies the values and hands them to the writer; pending writes coalesce.
     void flush();
     // Waits until everything flushed so far is on disk.

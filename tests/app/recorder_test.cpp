@@ -2,6 +2,7 @@
 // script, replays with every event handled on the same step, and the time
 // away in the background comes back as wall-clock time.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 #include "app/driver.h"
 #include "app/recorder.h"
@@ -138,6 +139,46 @@ TEST(Driver, TapIsDownAStepThenUpAStep) {
               "5 down 1,1\n6 move 2,2\n7 move 3,3\n8 up 3,3\n"
               "9 back\n");
     EXPECT_DOUBLE_EQ(engine::WallClock::now(), 100 + 10 / 60.0);
+    engine::Director::get().reset();
+    engine::WallClock::useRealTime();
+}
+
+// The header carries the start of the wall clock to the millisecond and the
+// saved record; a clock line sets the replay's clock to exactly the value
+// the session kept.
+TEST(Recorder, TheHeaderAndClockLinesGiveTheReplayTheSessionsClock) {
+    engine::SettingsStore::Values record = {
+        {"GameRounds", "i:8"}, {"InfiniteLife", "b:1"}, {"StartTime", "i:4102444800"},
+        {"odd key", "i:1"},    {"#x", "i:2"}};
+    double start = app::recordedEpoch(1766624400.1234);
+    EXPECT_DOUBLE_EQ(start, 1766624400.123);
+    app::InputRecorder recorder(start, true, &record);
+    double later = app::recordedEpoch(1766624407.98765);
+    recorder.clock(later, 90);
+    recorder.touch(app::InputRecorder::Touch::Cancel, {57, 105}, 95);
+    std::string text = recorder.text(100);
+    EXPECT_NE(text.find("--clock 1766624400.123 --tall"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nrecord GameRounds=8 InfiniteLife=true StartTime=4102444800\n"), std::string::npos)
+        << text;
+
+    std::vector<app::Command> commands;
+    std::string error;
+    ASSERT_TRUE(app::parseScript(text, commands, error)) << error;
+    ASSERT_EQ(commands[0].kind, app::Command::Kind::Record);
+    freshScene();
+    engine::WallClock::set(start);
+    app::ScriptDriver driver({}, nullptr, nullptr);
+    driver.start();
+    app::DriverResult result;
+    for (const app::Command& c : commands) {
+        if (c.kind == app::Command::Kind::Cancel) {
+            EXPECT_DOUBLE_EQ(engine::WallClock::now(), later + 5 / 60.0);
+        }
+        if (!driver.step(c, result)) break;
+    }
+    EXPECT_TRUE(std::find_if(commands.begin(), commands.end(), [](const app::Command& c) {
+                    return c.kind == app::Command::Kind::ClockSet;
+                }) != commands.end());
     engine::Director::get().reset();
     engine::WallClock::useRealTime();
 }

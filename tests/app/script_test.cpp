@@ -81,6 +81,29 @@ TEST(Script, WaitRoundsToWholeSteps) {
     EXPECT_EQ(app::waitSteps(180), 10800);
 }
 
+// What a recording starts with (the saved record) and a touch lost to the
+// background.
+TEST(Script, RecordLinesAndCancelledTouches) {
+    std::vector<Command> cmds;
+    std::string error;
+    ASSERT_TRUE(app::parseScript("# header\nrecord GameRounds=8 StartTime=4102444800\n"
+                                 "record InfiniteLife=true Life=-2\nrecord\nwait 1\ncancel 57 105\n",
+                                 cmds, error))
+        << error;
+    ASSERT_EQ(cmds.size(), 5u);
+    EXPECT_EQ(cmds[0].kind, Kind::Record);
+    ASSERT_EQ(cmds[0].record.size(), 2u);
+    EXPECT_EQ(cmds[0].record[1].key, "StartTime");
+    EXPECT_EQ(cmds[0].record[1].number, 4102444800LL);
+    EXPECT_FALSE(cmds[0].record[1].isBool);
+    EXPECT_TRUE(cmds[1].record[0].isBool);
+    EXPECT_EQ(cmds[1].record[0].number, 1);
+    EXPECT_EQ(cmds[1].record[1].number, -2);
+    EXPECT_TRUE(cmds[2].record.empty());
+    EXPECT_EQ(cmds[4].kind, Kind::Cancel);
+    EXPECT_EQ(cmds[4].points[0], engine::Vec2(57, 105));
+}
+
 TEST(Script, BadLinesNameTheirLine) {
     struct Case {
         const char* text;
@@ -121,6 +144,13 @@ TEST(Script, BadLinesNameTheirLine) {
         {"shot", "script:1: shot needs FILE.png"},
         {"dump   # nothing", "script:1: dump needs FILE.json"},
         {"wait 1\nTap 1 2", "script:2: unknown command 'Tap'"},
+        {"cancel 1", "script:1: cancel needs X Y"},
+        {"record Life", "script:1: record needs KEY=VALUE, not 'Life'"},
+        {"record =3", "script:1: record needs KEY=VALUE, not '=3'"},
+        {"record Life=", "script:1: bad value '' for Life"},
+        {"record Life=3x", "script:1: bad value '3x' for Life"},
+        {"record Sound=True", "script:1: bad value 'True' for Sound"},
+        {"record Life=3\nwait 1\nrecord Life=4", "script:3: record must come before every other command"},
     };
     for (const Case& c : cases) {
         std::vector<Command> cmds;
