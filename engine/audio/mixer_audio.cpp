@@ -286,7 +286,9 @@ public:
             log("audio: no sound device (%s); sound is off", why.c_str());
             return false;
         }
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        // SDL reads the variable itself when the user set it.
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        if (!asked || !*asked) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log("audio: no sound device (%s); sound is off", SDL_GetError());
             return false;

@@ -355,14 +355,15 @@ TEST_F(FontTest, LabelsRenderAtThePacksDensity) {
     RefPtr<Label> label(Label::create("Gloamhollow 42", "tahomabd.ttf", 20));
     Size points = label->getContentSize();
     DrawList one = drawn(label.get());
+    ASSERT_EQ(one.size(), 1u);
+    int oneWidth = one[0].texture->width;   // the label lets go of it when it renders again
     TextureCache::get().setDensity(2);
     DrawList two = drawn(label.get());
     TextureCache::get().setDensity(1);
-    ASSERT_EQ(one.size(), 1u);
     ASSERT_EQ(two.size(), 1u);
     EXPECT_EQ(label->getContentSize().width, points.width);
     EXPECT_EQ(two[0].texture->density, 2.0f);
-    EXPECT_NEAR(two[0].texture->width, 2 * one[0].texture->width, 3);
+    EXPECT_NEAR(two[0].texture->width, 2 * oneWidth, 3);
     EXPECT_NEAR(two[0].v[2].x - two[0].v[0].x, one[0].v[2].x - one[0].v[0].x, 1.5f);
     EXPECT_NEAR(two[0].v[2].y - two[0].v[0].y, one[0].v[2].y - one[0].v[0].y, 1.5f);
     AutoreleasePool::drain();
