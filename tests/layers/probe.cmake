@@ -8,7 +8,12 @@ set(flags)
 foreach(dir IN LISTS dirs)
   list(APPEND flags "-I${dir}")
 endforeach()
+# Probes of one header from different layers run in parallel: each gets a
+# file of its own, or one could compile another's half-written file.
+string(MD5 layer "${INCLUDES}")
 string(MAKE_C_IDENTIFIER "${HEADER}" name)
+string(SUBSTRING "${layer}" 0 8 layer)
+set(name "${name}_${layer}")
 file(WRITE ${OUT}/${name}.cpp "#include \"${HEADER}\"\n")
 execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${OUT}/${name}.cpp
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
