@@ -50,9 +50,10 @@ bool reachable(Node* n) {
     return n->isFocusable() && n->isVisibleInTree();
 }
 
-// A picture drawn later that holds the whole target (a popup's panel, the
-// next screen's background) hides it from the focus; smaller pieces drawn
-// over a button (its text, a mark) do not.
+// A picture drawn later that holds the whole target and is well larger (a
+// popup's panel, the next screen's background) hides it from the focus;
+// pieces drawn over a button (its text, a mark, a face of its own size) do
+// not.
 bool covered(const std::vector<Node*>& all, size_t index) {
     const Node* target = all[index];
     Rect box = worldBox(target);
@@ -62,6 +63,7 @@ bool covered(const std::vector<Node*>& all, size_t index) {
         if (!s || !s->texture() || s->texture()->transparent || isAncestor(target, s) || insideButton(s)) continue;
         if (!s->isVisibleInTree() || treeOpacity(s) == 0) continue;
         Rect r = worldBox(s);
+        if (r.size.width * r.size.height < 2 * box.size.width * box.size.height) continue;
         if (r.minX() <= box.minX() + slack && r.minY() <= box.minY() + slack && r.maxX() >= box.maxX() - slack &&
             r.maxY() >= box.maxY() - slack)
             return true;

@@ -133,14 +133,19 @@ TEST_F(Focus, SkipsHiddenDisabledAndCoveredButtonsButNotOnesUnderSmallPieces) {
     Sprite* mark = panel(20, 20);
     mark->setPosition(380, 100);
     scene->addChild(mark, 2);
+    // A face drawn over a button at its own size (a tab's label) hides nothing.
+    add("tab", 240, 700);
+    Sprite* face = panel(80, 40);
+    face->setPosition(240, 700);
+    scene->addChild(face, 2);
     add("popup", 100, 100, nullptr, 3);
     std::vector<Node*> targets = focus().targets();
     std::vector<std::string> seen;
     for (Node* n : targets) seen.push_back(names[n]);
-    EXPECT_EQ(seen, (std::vector<std::string>{"marked", "popup"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"marked", "tab", "popup"}));
     // Faded out, the panel covers nothing.
     big->setOpacity(0);
-    EXPECT_EQ(focus().targets().size(), 3u);
+    EXPECT_EQ(focus().targets().size(), 4u);
 }
 
 TEST_F(Focus, KeysGoToTheFrontMostKeyLayerUnlessALayerWithTheBackKeyIsOverIt) {
