@@ -24,6 +24,7 @@
 #include "game/shell/AppDelegate.h"
 #include "game/shell/GameScene.h"
 #include "game/shell/MySingleton.h"
+#include "game/shell/PlayerRecord.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
 #define GLOAM_HAS_SANITIZER 1
@@ -109,14 +110,6 @@ void buttonsInto(const engine::Node* n, std::vector<ButtonSpot>& out) {
 std::string intValue(long long v) { return "i:" + std::to_string(v); }
 std::string boolValue(bool v) { return v ? "b:1" : "b:0"; }
 
-// As the store keeps StartTime: truncated toward zero, held at the 64-bit range.
-int64_t storedSeconds(double t) {
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (!(t > -kTwoTo63)) return INT64_MIN;
-    if (!(t < kTwoTo63)) return INT64_MAX;
-    return static_cast<int64_t>(t);
-}
-
 std::string valueOr(const engine::SettingsStore::Values& v, const std::string& key) {
     auto it = v.find(key);
     return it == v.end() ? "(none)" : it->second;
@@ -177,25 +170,10 @@ engine::SettingsStore::Values recordInMemory() {
     engine::SettingsStore::Values v;
     GameScene* g = GameScene::sharedScene();
     if (!g) return v;
-    v["GameRounds"] = intValue(g->global_GameRounds);
-    v["CurrentLevel"] = intValue(g->global_CurrentLevel);
-    v["HighScore"] = intValue(g->global_HighScore);
-    v["TotalStar"] = intValue(g->global_TotalStar);
-    v["CurrentLevelStarCount"] = intValue(g->global_CurrentLevelStarCount);
-    v["TotalCoins"] = intValue(g->global_TotalCoins);
-    v["GoldBricks"] = intValue(g->global_GoldBricks);
-    v["InfiniteLife"] = boolValue(g->global_InfiniteLife);
-    v["TimerBonus"] = boolValue(g->global_TimerBonus);
-    v["SplashBonus"] = boolValue(g->global_SplashBonus);
-    v["StarBonus"] = boolValue(g->global_StarBonus);
-    v["DestroyerBonus"] = boolValue(g->global_DestroyerBonus);
-    v["Life"] = intValue(g->global_Life);
-    v["StartTime"] = intValue(storedSeconds(g->global_StartTime));
-    v["isTimeAdded"] = intValue(g->global_isTimeAdded);
-    v["CountLaneClear"] = intValue(g->global_CountLaneClear);
-    v["CountTimerUsed"] = intValue(g->global_CountTimerUsed);
-    v["CountStarUsed"] = intValue(g->global_CountStarUsed);
-    v["CountSplashUsed"] = intValue(g->global_CountSplashUsed);
+    for (const RecordField& f : kRecordFields) {
+        int64_t stored = f.stored(*g);
+        v[f.key] = f.type == RecordField::Type::Bool ? boolValue(stored != 0) : intValue(stored);
+    }
     return v;
 }
 

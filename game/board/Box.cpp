@@ -59,7 +59,7 @@ engine::Action* spinForever() {
 Box* Box::box(const std::string& name, bool flag, bool animate) {
     Box* tile = engine::make<Box>();
     tile->createBox(name, flag, animate);
-    tile->powerType = 0;
+    tile->powerType = kPowerNone;
     tile->inChain = 0;
     tile->touched = false;
     return tile;

@@ -12,6 +12,17 @@
 
 class m9Animation;
 
+// What a tile does when tapped (its powerType): the game's own numbers, named
+// once for the tiles, the board's special-tile code, the tests and the monkey.
+inline constexpr int kPowerNone = 0;
+inline constexpr int kPowerSuper = 1;
+inline constexpr int kPowerBomb = 2;
+inline constexpr int kPowerStar = 3;
+inline constexpr int kPowerSameTile = 5;
+inline constexpr int kPowerSplash = 6;
+inline constexpr int kPowerTimer = 7;
+inline constexpr int kPowerLane = 8;
+
 class Box : public engine::Sprite {
 public:
     // A tile of the named kind with powerType 0, not in a chain, untouched.
@@ -20,7 +31,7 @@ public:
     void createBox(const std::string& name, bool flag, bool animate);
 
     int kind = 0;          // 1 red, 2 grey, 3 brown, 4 purple; specials 5..14 or 0
-    int powerType = 0;     // 0 none, 1 super, 2 bomb, 3 star, 5 same-tile, 6 splash, 7 timer, 8 lane
+    int powerType = kPowerNone;  // one of the kPower constants above
     int inChain = 0;       // 1 while the tile is in the chain being drawn
     bool touched = false;  // the finger entered it during this gesture
     m9Animation* characterAnim = nullptr;      // a plain tile's character, a child

@@ -34,7 +34,7 @@ void InGameMainLayer::initLayer() {
     sharedInstance = this;
     log("i m inside GAME");
     Size win = Director::get().winSize();
-    yOffset = win.height > 820 ? 27.0f : 0.0f;
+    yOffset = GameScene::tallWindowOffset();
     removeAllChildren(true);
 
     GameScene* game = GameScene::sharedScene();

@@ -12,9 +12,7 @@
 
 using namespace engine;
 
-static void playEffect(const char* name) {
-    if (GameScene::sharedScene()->soundOn) Director::get().audio().playEffect(name);
-}
+static void playEffect(const char* name) { GameScene::sharedScene()->playEffect(name); }
 
 void InGameMainLayer::countDown(float) {
     roundSecond += 1;

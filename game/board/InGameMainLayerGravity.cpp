@@ -40,7 +40,7 @@ void InGameMainLayer::addTiles(int column, int row) {
     const char* name = randomColourName();
     if (board[column][kRows - 1]) return;
     Box* tile = placeTile(name, column, kRows - 1);
-    tile->powerType = 0;
+    tile->powerType = kPowerNone;
     // One cell above the hidden row, less a point.
     Size size = tile->getContentSize();
     tile->setPosition(gridOriginX + size.width * column, gridOriginY + 9 * size.height - 1);

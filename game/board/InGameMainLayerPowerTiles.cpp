@@ -24,9 +24,7 @@ const char* const kStarName[1] = {"StarPowerTile"};
 const char* const kTimerName[1] = {"TimerTile"};
 const char* const kLaneName[1] = {"laneClearer"};
 
-void playSound(const char* name) {
-    if (GameScene::sharedScene()->soundOn) engine::Director::get().audio().playEffect(name);
-}
+void playSound(const char* name) { GameScene::sharedScene()->playEffect(name); }
 
 int points(bool insane, int cleared, int normal) {
     return cleared * (insane ? normal * 10 : normal);
@@ -46,7 +44,7 @@ struct SpecialRecipe {
 
 bool isFreeCell(const InGameMainLayer* layer, int column, int row) {
     const Box* tile = layer->board[column][row];
-    return !tile || tile->powerType == 0;
+    return !tile || tile->powerType == kPowerNone;
 }
 
 // Random cells until one holds no special tile, as the board always picked.
@@ -93,7 +91,7 @@ void makeSpecial(InGameMainLayer* layer, const SpecialRecipe& recipe) {
             if (recipe.nameCount == 4) name = recipe.names[engine::lrand48() % 4];
             Box* tile = layer->placeTile(name, c, r);
             tile->powerType = recipe.powerType;
-            if (recipe.powerType == 1) centreSuperGlow(tile);
+            if (recipe.powerType == kPowerSuper) centreSuperGlow(tile);
             if (recipe.onBoard) {
                 *recipe.bornAt = layer->roundSecond;
                 *recipe.onBoard = true;
@@ -107,32 +105,32 @@ void makeSpecial(InGameMainLayer* layer, const SpecialRecipe& recipe) {
 // ---- Making special tiles ----
 
 void InGameMainLayer::GenerateFiveGemPowerUp() {
-    makeSpecial(this, {kColumns, kVisibleRows, kSuperNames, 4, 1, nullptr, nullptr});
+    makeSpecial(this, {kColumns, kVisibleRows, kSuperNames, 4, kPowerSuper, nullptr, nullptr});
 }
 
 void InGameMainLayer::GenerateBomber() {
-    makeSpecial(this, {kColumns, kVisibleRows, kBomberName, 1, 2, nullptr, nullptr});
+    makeSpecial(this, {kColumns, kVisibleRows, kBomberName, 1, kPowerBomb, nullptr, nullptr});
 }
 
 void InGameMainLayer::GenerateRandomLaneTile() {
-    makeSpecial(this, {kColumns, kVisibleRows, kLaneName, 1, 8, nullptr, nullptr});
+    makeSpecial(this, {kColumns, kVisibleRows, kLaneName, 1, kPowerLane, nullptr, nullptr});
 }
 
 void InGameMainLayer::GenerateStarPower() {
-    makeSpecial(this, {6, 5, kStarName, 1, 3, &starTileOnBoard, &starTileBornAt});
+    makeSpecial(this, {6, 5, kStarName, 1, kPowerStar, &starTileOnBoard, &starTileBornAt});
 }
 
 void InGameMainLayer::GenerateSameTileRemove() {
     makeSpecial(this,
-                {kColumns, kVisibleRows, kSameTileNames, 4, 5, &sameTileTileOnBoard, &sameTileBornAt});
+                {kColumns, kVisibleRows, kSameTileNames, 4, kPowerSameTile, &sameTileTileOnBoard, &sameTileBornAt});
 }
 
 void InGameMainLayer::GenerateSpalshPower() {
-    makeSpecial(this, {6, 5, kSplashNames, 4, 6, &splashTileOnBoard, &splashTileBornAt});
+    makeSpecial(this, {6, 5, kSplashNames, 4, kPowerSplash, &splashTileOnBoard, &splashTileBornAt});
 }
 
 void InGameMainLayer::GenerateTimerPower() {
-    makeSpecial(this, {kColumns, kVisibleRows, kTimerName, 1, 7, &timerTileOnBoard, &timerTileBornAt});
+    makeSpecial(this, {kColumns, kVisibleRows, kTimerName, 1, kPowerTimer, &timerTileOnBoard, &timerTileBornAt});
 }
 
 void InGameMainLayer::generateSpecialTiles() {
@@ -190,18 +188,18 @@ void InGameMainLayer::fireTappedSpecials(engine::Vec2 point) {
             Box* tile = board[c][r];
             if (!tile || !singleTap || !tile->boundingBox().containsPoint(point)) continue;
             switch (tile->powerType) {
-                case 2:
-                    bombFired = 2;
-                    tile->powerType = 0;
+                case kPowerBomb:
+                    bombFired = kPowerBomb;
+                    tile->powerType = kPowerNone;
                     BombBlast(c, r);
                     score += points(insaneMode, bombCleared, 600);
                     playSound(kLaneSound);
                     break;
-                case 8:
+                case kPowerLane:
                     game->global_CountLaneClear += 1;
-                    laneFired = 8;
+                    laneFired = kPowerLane;
                     LaneCleanerRow(c, r);
-                    tile->powerType = 0;
+                    tile->powerType = kPowerNone;
                     LaneCleanerCol(c, r);
                     score += points(insaneMode, laneCleared, 240);
                     playSound(kLaneSound);
@@ -209,44 +207,44 @@ void InGameMainLayer::fireTappedSpecials(engine::Vec2 point) {
                     // record, which leaving the round reloads.
                     game->writeGameData();
                     break;
-                case 3:
+                case kPowerStar:
                     game->global_CountStarUsed += 1;
                     starPowerCounter = 0;
-                    starFired = 3;
+                    starFired = kPowerStar;
                     StarPower(c, r);
                     LaneCleanerRow(c, r);
-                    tile->powerType = 0;
+                    tile->powerType = kPowerNone;
                     LaneCleanerCol(c, r);
                     starTileOnBoard = false;
                     score += points(insaneMode, starCleared, 1800);
                     playSound(kStarSound);
                     game->writeGameData();
                     break;
-                case 5:
+                case kPowerSameTile:
                     sameTilePowerCounter = 0;
-                    sameTileFired = 5;
-                    tile->powerType = 0;
+                    sameTileFired = kPowerSameTile;
+                    tile->powerType = kPowerNone;
                     sameTileTileOnBoard = false;
                     SameTileRemove(tile);
                     score += points(insaneMode, sameCleared, 1200);
                     playSound(kSameTileSound);
                     break;
-                case 6:
+                case kPowerSplash:
                     game->global_CountSplashUsed += 1;
                     splashPowerCounter = 0;
-                    splashFired = 6;
-                    tile->powerType = 0;
+                    splashFired = kPowerSplash;
+                    tile->powerType = kPowerNone;
                     splashTileOnBoard = false;
                     SpalshPower(c, r, tile->kind);
                     playSound(kSplashSound);
                     game->writeGameData();
                     break;
-                case 7:
+                case kPowerTimer:
                     game->global_CountTimerUsed += 1;
                     timerPowerCounter = 0;
                     timerTileOnBoard = false;
-                    timerFired = 7;
-                    tile->powerType = 0;
+                    timerFired = kPowerTimer;
+                    tile->powerType = kPowerNone;
                     TimerPower(c, r);
                     game->writeGameData();
                     break;
@@ -264,7 +262,7 @@ void InGameMainLayer::BombBlast(int column, int row) {
         for (int r = row - 1; r <= row + 1; ++r) {
             if (c < 0 || c >= kColumns || r < 0 || r >= kVisibleRows) continue;
             Box* tile = board[c][r];
-            if (!tile || tile->powerType != 0) continue;
+            if (!tile || tile->powerType != kPowerNone) continue;
             addBurst(tile->getPosition());
             removeTile(c, r);
             bombCleared += 1;
@@ -277,7 +275,7 @@ void InGameMainLayer::LaneCleanerRow(int column, int row) {
     if (row < 0 || row >= kRows) return;
     for (int c = 0; c < kColumns; ++c) {
         Box* tile = board[c][row];
-        if (!tile || tile->powerType != 0) continue;
+        if (!tile || tile->powerType != kPowerNone) continue;
         addBurst(tile->getPosition());
         removeTile(c, row);
         laneCleared += 1;
@@ -288,7 +286,7 @@ void InGameMainLayer::LaneCleanerCol(int column, int row) {
     if (column < 0 || column >= kColumns) return;
     for (int r = 0; r < kVisibleRows; ++r) {
         Box* tile = board[column][r];
-        if (!tile || tile->powerType != 0) continue;
+        if (!tile || tile->powerType != kPowerNone) continue;
         addBurst(tile->getPosition());
         removeTile(column, r);
         laneCleared += 1;
@@ -310,7 +308,7 @@ void InGameMainLayer::StarPower(int column, int row) {
 
     for (auto [cc, rr] : cells) {
         Box* tile = board[cc][rr];
-        if (!tile || tile->powerType != 0) continue;
+        if (!tile || tile->powerType != kPowerNone) continue;
         if (tile->isVisible()) addBurst(tile->getPosition());
         removeTile(cc, rr);
         starCleared += 1;
@@ -324,7 +322,7 @@ void InGameMainLayer::SameTileRemove(Box* tile) {
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             Box* t = board[c][r];
-            if (!t || t->kind != colour || t->powerType != 0) continue;
+            if (!t || t->kind != colour || t->powerType != kPowerNone) continue;
             removeTile(c, r);
             sameCleared += 1;
         }
@@ -341,7 +339,7 @@ void clearBlock(InGameMainLayer* layer, int firstColumn, int columns, int firstR
             if (c < 0 || c >= InGameMainLayer::kColumns || r < 0 || r >= InGameMainLayer::kRows)
                 continue;
             Box* tile = layer->board[c][r];
-            if (tile && tile->powerType == 0) layer->removeTile(c, r);
+            if (tile && tile->powerType == kPowerNone) layer->removeTile(c, r);
         }
     }
 }

@@ -173,7 +173,7 @@ static void clearChain(InGameMainLayer* layer) {
             log("matches are not zero");
             if (!tile->inChain) continue;
             layer->addBurst(tile->getPosition());
-            if (tile->powerType == 1) layer->bomberTilesCleared += 1;
+            if (tile->powerType == kPowerSuper) layer->bomberTilesCleared += 1;
             layer->removeTile(c, r);
         }
     }

@@ -12,7 +12,7 @@ AboutLayer* AboutLayer::create() {
 
 void AboutLayer::initLayer() {
     creditCounter = 1;
-    yOffset = engine::Director::get().winSize().height > 820 ? 27.0f : 0.0f;
+    yOffset = GameScene::tallWindowOffset();
     setBackKeyEnabled(true);
     loadAboutLayer();
 }

@@ -33,9 +33,7 @@ MySingleton* roundState() { return MySingleton::sharedGameManager(); }
 
 
 
-void playEffect(const char* name) {
-    if (game()->soundOn) engine::Director::get().audio().playEffect(name);
-}
+void playEffect(const char* name) { game()->playEffect(name); }
 
 int bricksForLevel(int level) {
     if (level <= 20) return 1;
@@ -65,7 +63,7 @@ void GameOverLayer::initLayer(long score) {
     levelRaised = false;
     bricksReward = 0;
     setBackKeyEnabled(true);
-    yOffset = engine::Director::get().winSize().height > 820 ? 27 : 0;
+    yOffset = GameScene::tallWindowOffset();
     g->useTimerPower = g->useStarPower = g->useSplashPower = g->useSameTilePower = false;
     g->roundInProgress = false;
     g->pauseShown = false;

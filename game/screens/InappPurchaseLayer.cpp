@@ -27,7 +27,7 @@ InappPurchaseLayer* InappPurchaseLayer::create() {
 
 void InappPurchaseLayer::initLayer() {
     engine::Size win = engine::Director::get().winSize();
-    yOffset = win.height > 820 ? 27.0f : 0.0f;
+    yOffset = GameScene::tallWindowOffset();
     setBackKeyEnabled(true);
 
     background = fileAt("blackBGStore.png", win.width / 2, win.height / 2);

@@ -20,7 +20,7 @@ InstructionsLayer* InstructionsLayer::create() {
 }
 
 void InstructionsLayer::initLayer() {
-    yOffset = engine::Director::get().winSize().height > 820 ? 27.0f : 0.0f;
+    yOffset = GameScene::tallWindowOffset();
     setBackKeyEnabled(true);
     loadMainHelpScreen();
 

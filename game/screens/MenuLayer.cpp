@@ -50,7 +50,7 @@ void MenuLayer::initLayer() {
     yOffset = 0;
     setBackKeyEnabled(true);
     engine::Size win = engine::Director::get().winSize();
-    yOffset = win.height > 820 ? 27 : 0;
+    yOffset = GameScene::tallWindowOffset();
     // A menu built while a round was still frozen must not stay frozen.
     engine::Director::get().resume();
 

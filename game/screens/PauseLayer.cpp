@@ -36,7 +36,7 @@ void PauseLayer::initLayer() {
     setBackKeyEnabled(true);
     setKeysEnabled(true);
     engine::Size win = engine::Director::get().winSize();
-    yOffset = win.height > 820 ? 27 : 0;
+    yOffset = GameScene::tallWindowOffset();
     // Whoever opened the screen, the round under it stops here: its clock,
     // its captions and its tiles wait until it is resumed or replaced, and
     // a gesture in progress is over.

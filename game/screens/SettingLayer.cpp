@@ -16,7 +16,7 @@ void SettingLayer::initLayer() { loadMainHelpScreen(); }
 void SettingLayer::loadMainHelpScreen() {
     engine::Director& director = engine::Director::get();
     engine::Size win = director.winSize();
-    yOffset = win.height > 820 ? 27.0f : 0.0f;
+    yOffset = GameScene::tallWindowOffset();
 
     background = engine::Sprite::create("settings_bg.png");
     background->setPosition(win.width / 2, win.height / 2);

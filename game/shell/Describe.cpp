@@ -5,31 +5,20 @@
 
 #include "game/shell/GameScene.h"
 #include "game/shell/MySingleton.h"
+#include "game/shell/PlayerRecord.h"
 
 namespace gamedump {
 
 namespace {
 
 void savedFields(const GameScene& g, engine::FieldSink& out) {
-    out.fieldInt("global_GameRounds", g.global_GameRounds);
-    out.fieldInt("global_CurrentLevel", g.global_CurrentLevel);
-    out.fieldInt("global_HighScore", g.global_HighScore);
-    out.fieldInt("global_TotalStar", g.global_TotalStar);
-    out.fieldInt("global_CurrentLevelStarCount", g.global_CurrentLevelStarCount);
-    out.fieldInt("global_TotalCoins", g.global_TotalCoins);
-    out.fieldInt("global_GoldBricks", g.global_GoldBricks);
-    out.fieldBool("global_InfiniteLife", g.global_InfiniteLife);
-    out.fieldBool("global_TimerBonus", g.global_TimerBonus);
-    out.fieldBool("global_SplashBonus", g.global_SplashBonus);
-    out.fieldBool("global_StarBonus", g.global_StarBonus);
-    out.fieldBool("global_DestroyerBonus", g.global_DestroyerBonus);
-    out.fieldInt("global_Life", g.global_Life);
-    out.fieldFloat("global_StartTime", g.global_StartTime);
-    out.fieldInt("global_isTimeAdded", g.global_isTimeAdded);
-    out.fieldInt("global_CountLaneClear", g.global_CountLaneClear);
-    out.fieldInt("global_CountTimerUsed", g.global_CountTimerUsed);
-    out.fieldInt("global_CountStarUsed", g.global_CountStarUsed);
-    out.fieldInt("global_CountSplashUsed", g.global_CountSplashUsed);
+    for (const RecordField& f : kRecordFields) {
+        switch (f.type) {
+        case RecordField::Type::Int: out.fieldInt(f.name, g.*f.intField); break;
+        case RecordField::Type::Bool: out.fieldBool(f.name, g.*f.boolField); break;
+        case RecordField::Type::Seconds: out.fieldFloat(f.name, g.*f.secondsField); break;
+        }
+    }
 }
 
 void sharedFields(const GameScene& g, engine::FieldSink& out) {

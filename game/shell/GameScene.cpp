@@ -1,4 +1,5 @@
 #include "game/shell/GameScene.h"
+#include "game/shell/PlayerRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,7 +46,6 @@ const char* const kPreloadedEffects[] = {
     "Sounds/MATCH 3 HIGH SCORE OPT 2.mp3",
 };
 
-constexpr int kLifeCap = 10;
 constexpr unsigned kLifePeriod = 180;  // seconds per life
 constexpr int kHintCount = 9;
 const char* const kBellSound = "Sounds/MATCH 3 LIFE GAIN 3 BELL.mp3";
@@ -56,22 +56,6 @@ constexpr float kSplashSeconds = 3.0f;
 constexpr int kSplashZ = 200;
 
 engine::SettingsStore& settings() { return engine::Director::get().store(); }
-
-// Seconds as the store keeps them: truncated toward zero, in 64 bits (so
-// past 2038 too); a time beyond even that range stays at its end.
-int64_t storedSeconds(double t) {
-    constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (!(t > -kTwoTo63)) return INT64_MIN;
-    if (!(t < kTwoTo63)) return INT64_MAX;
-    return static_cast<int64_t>(t);
-}
-
-// An int field of the record from the store's 64-bit integer; a value
-// beyond the int range stays at its end.
-int storedInt(const engine::SettingsStore& s, const char* key) {
-    int64_t v = s.getInt(key, 0);
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
 
 // Whole seconds from `from` to `to`; 0 when the clock reads earlier.
 unsigned wholeSecondsBetween(double from, double to) {
@@ -177,32 +161,33 @@ void GameScene::flashLayer() {
 }
 
 void GameScene::playButtonSound() {
-    if (soundOn) engine::Director::get().audio().playEffect(kButtonSound);
+    playEffect(kButtonSound);
+}
+
+void GameScene::playEffect(const char* name) {
+    if (soundOn) engine::Director::get().audio().playEffect(name);
+}
+
+float GameScene::tallWindowOffset() {
+    return engine::Director::get().winSize().height > 820 ? 27.0f : 0.0f;
 }
 
 // ---- The player record ----
 
+namespace {
+
+void storeField(engine::SettingsStore& s, const RecordField& f, int64_t value) {
+    if (f.type == RecordField::Type::Bool)
+        s.setBool(f.key, value != 0);
+    else
+        s.setInt(f.key, value);
+}
+
+}  // namespace
+
 void GameScene::writeGameData() {
     engine::SettingsStore& s = settings();
-    s.setInt("GameRounds", global_GameRounds);
-    s.setInt("CurrentLevel", global_CurrentLevel);
-    s.setInt("HighScore", global_HighScore);
-    s.setInt("TotalStar", global_TotalStar);
-    s.setInt("CurrentLevelStarCount", global_CurrentLevelStarCount);
-    s.setInt("TotalCoins", global_TotalCoins);
-    s.setInt("GoldBricks", global_GoldBricks);
-    s.setBool("InfiniteLife", global_InfiniteLife);
-    s.setBool("TimerBonus", global_TimerBonus);
-    s.setBool("SplashBonus", global_SplashBonus);
-    s.setBool("StarBonus", global_StarBonus);
-    s.setBool("DestroyerBonus", global_DestroyerBonus);
-    s.setInt("Life", global_Life);
-    s.setInt("StartTime", storedSeconds(global_StartTime));
-    s.setInt("isTimeAdded", global_isTimeAdded);
-    s.setInt("CountLaneClear", global_CountLaneClear);
-    s.setInt("CountTimerUsed", global_CountTimerUsed);
-    s.setInt("CountStarUsed", global_CountStarUsed);
-    s.setInt("CountSplashUsed", global_CountSplashUsed);
+    for (const RecordField& f : kRecordFields) storeField(s, f, f.stored(*this));
     s.flush();
 }
 
@@ -211,75 +196,32 @@ void GameScene::readGameData() {
     if (s.getInt("GameRounds", 0) == 0) {
         initGameData();
     } else {
-        global_GameRounds = storedInt(s, "GameRounds");
+        for (const RecordField& f : kRecordFields)
+            f.load(*this, f.type == RecordField::Type::Bool ? s.getBool(f.key, false) : s.getInt(f.key, 0));
         // A level below the first is not a level the game can show or raise.
-        global_CurrentLevel = storedInt(s, "CurrentLevel");
         if (global_CurrentLevel < 1) global_CurrentLevel = 1;
-        global_HighScore = storedInt(s, "HighScore");
-        global_TotalStar = storedInt(s, "TotalStar");
-        global_CurrentLevelStarCount = storedInt(s, "CurrentLevelStarCount");
-        global_TotalCoins = storedInt(s, "TotalCoins");
-        global_GoldBricks = storedInt(s, "GoldBricks");
-        global_InfiniteLife = s.getBool("InfiniteLife", false);
-        global_TimerBonus = s.getBool("TimerBonus", false);
-        global_SplashBonus = s.getBool("SplashBonus", false);
-        global_StarBonus = s.getBool("StarBonus", false);
-        global_DestroyerBonus = s.getBool("DestroyerBonus", false);
-        global_Life = storedInt(s, "Life");
-        global_StartTime = static_cast<double>(s.getInt("StartTime", 0));
-        global_isTimeAdded = storedInt(s, "isTimeAdded");
-        global_CountLaneClear = storedInt(s, "CountLaneClear");
-        global_CountTimerUsed = storedInt(s, "CountTimerUsed");
-        global_CountStarUsed = storedInt(s, "CountStarUsed");
-        global_CountSplashUsed = storedInt(s, "CountSplashUsed");
     }
     engine::log("-----Read Data Sucessful----- global_TotalCoins : %d", global_TotalCoins);
 }
 
 void GameScene::initGameData() {
     engine::SettingsStore& s = settings();
-    s.setInt("GameRounds", 0);
-    s.setInt("CurrentLevel", 1);
-    s.setInt("HighScore", 0);
-    s.setInt("TotalStar", 0);
-    s.setInt("CurrentLevelStarCount", 0);
-    s.setInt("TotalCoins", 0);
-    s.setInt("GoldBricks", 0);
-    s.setBool("InfiniteLife", false);
-    s.setBool("TimerBonus", false);
-    s.setBool("SplashBonus", false);
-    s.setBool("StarBonus", false);
-    s.setBool("DestroyerBonus", false);
-    s.setInt("Life", kLifeCap);
-    s.setInt("StartTime", storedSeconds(Timer::getCurrentTimeFromTimer()));
-    s.setInt("isTimeAdded", 0);
-    s.setInt("CountLaneClear", 0);
-    s.setInt("CountTimerUsed", 0);
-    s.setInt("CountStarUsed", 0);
-    s.setInt("CountSplashUsed", 0);
+    const double now = Timer::getCurrentTimeFromTimer();
+    for (const RecordField& f : kRecordFields) {
+        if (f.type == RecordField::Type::Seconds) {
+            f.load(*this, 0);
+            this->*f.secondsField = now;
+            storeField(s, f, f.stored(*this));
+        } else {
+            f.load(*this, f.firstRun);
+            storeField(s, f, f.firstRun);
+        }
+    }
     s.flush();
 
     // The store keeps "GameRounds" 0 until the first save, so every read
     // until then starts the record afresh.
     global_GameRounds = 1;
-    global_CurrentLevel = 1;
-    global_HighScore = 0;
-    global_TotalStar = 0;
-    global_CurrentLevelStarCount = 0;
-    global_TotalCoins = 0;
-    global_GoldBricks = 0;
-    global_InfiniteLife = false;
-    global_TimerBonus = false;
-    global_SplashBonus = false;
-    global_StarBonus = false;
-    global_DestroyerBonus = false;
-    global_Life = kLifeCap;
-    global_StartTime = Timer::getCurrentTimeFromTimer();
-    global_isTimeAdded = 0;
-    global_CountLaneClear = 0;
-    global_CountTimerUsed = 0;
-    global_CountStarUsed = 0;
-    global_CountSplashUsed = 0;
     engine::log("GAME DATA INIT : start Time : %f", Timer::getCurrentTimeFromTimer());
 }
 
@@ -309,7 +251,7 @@ void GameScene::CalculateLivesAccordingToStoredTime() {
     if (now >= global_StartTime) global_StartTime = now - (elapsedSinceStart % kLifePeriod);
     unsigned gained = elapsedSinceStart / kLifePeriod;
     global_Life += static_cast<int>(gained);
-    if (gained == 1 && soundOn) engine::Director::get().audio().playEffect(kBellSound);
+    if (gained == 1) playEffect(kBellSound);
     if (global_Life > kLifeCap) global_Life = kLifeCap;
 
     if (!livesLabel) keepLivesLabel(engine::Label::create(livesText(global_Life), kLivesFont,

@@ -7,6 +7,8 @@ class GameScene : public engine::Layer {
 public:
     // The keyboard and gamepad focus: the buttons' ring and the board cursor.
     static constexpr engine::Color3B kFocusColour{140, 255, 170};
+    // The most lives a player holds.
+    static constexpr int kLifeCap = 10;
     // A scene whose only child is the one GameScene.
     static engine::Scene* scene();
     static GameScene* sharedScene();
@@ -19,6 +21,11 @@ public:
     void AddMenu();
     void flashLayer();
     void playButtonSound();
+    // Plays a sound effect unless the sound is off: every effect goes here.
+    void playEffect(const char* name);
+    // What most screens add to their vertical positions (their yOffset): 27
+    // points on windows taller than 820 points, else 0.
+    static float tallWindowOffset();
 
     // The player record.
     void writeGameData();
@@ -35,7 +42,8 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // Saved fields, in the order they are written and read.
+    // Saved fields, in the order they are written and read (their keys,
+    // types and first-run values: kRecordFields in PlayerRecord.h).
     int global_GameRounds = 0;
     int global_CurrentLevel = 0;
     int global_HighScore = 0;

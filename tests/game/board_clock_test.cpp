@@ -222,12 +222,12 @@ TEST_F(BoardClock, ABonusTileMadeAtSecondTIsReplacedAtTickTPlusThree) {
     layer()->timerTileBornAt = 5;
     for (int i = 0; i < 2; ++i) {
         layer()->countDown(1.0f);
-        EXPECT_EQ(layer()->board[3][3]->powerType, 7) << "tick " << layer()->roundSecond;
+        EXPECT_EQ(layer()->board[3][3]->powerType, kPowerTimer) << "tick " << layer()->roundSecond;
         EXPECT_TRUE(layer()->timerTileOnBoard);
     }
     layer()->countDown(1.0f);
     Box* t = layer()->board[3][3];
-    EXPECT_EQ(t->powerType, 0);
+    EXPECT_EQ(t->powerType, kPowerNone);
     EXPECT_GE(t->kind, 1);
     EXPECT_LE(t->kind, 4);
     EXPECT_EQ(t->getZOrder(), 2);

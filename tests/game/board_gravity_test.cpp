@@ -52,7 +52,7 @@ TEST_F(BoardGravity, GapsInSeveralColumnsEachShiftOnceAndGetOneNewTile) {
     for (int c = 1; c <= 3; ++c) {
         for (int r = 1; r < 9; ++r) EXPECT_EQ(layer()->board[c][r - 1], before.tiles[c][r].get());
         ASSERT_NE(layer()->board[c][8], nullptr);
-        EXPECT_EQ(layer()->board[c][8]->powerType, 0);
+        EXPECT_EQ(layer()->board[c][8]->powerType, kPowerNone);
     }
     settle();
     for (int c = 1; c <= 3; ++c)

@@ -7,11 +7,11 @@
 // Eight rows give rows 7..0 and leave the hidden row as it is; nine rows give
 // row 8 first. One character per column, 0..6:
 //   r g b p   red, grey, brown, purple (plain tiles)
-//   R G B P   super tiles of those colours (powerType 1)
-//   X         bomb (2)             S  star (3)
-//   1 2 3 4   same-tile removers red, blue, yellow, purple (5)
-//   5 6 7 8   splash tiles red, blue, brown, silver (6)
-//   T         timer (7)            L  lane clearer (8)
+//   R G B P   super tiles of those colours (kPowerSuper)
+//   X         bomb                 S  star
+//   1 2 3 4   same-tile removers red, blue, yellow, purple
+//   5 6 7 8   splash tiles red, blue, brown, silver
+//   T         timer                L  lane clearer
 //   .         empty cell
 #pragma once
 #include <stdexcept>
@@ -32,13 +32,16 @@ struct TileCode {
 
 inline const TileCode* tileCode(char c) {
     static const TileCode codes[] = {
-        {'r', "red", 0}, {'g', "grey", 0}, {'b', "brown", 0}, {'p', "purple", 0},
-        {'R', "redSuper", 1}, {'G', "greySuper", 1}, {'B', "brownSuper", 1},
-        {'P', "purpleSuper", 1}, {'X', "bomberTile", 2}, {'S', "StarPowerTile", 3},
-        {'1', "RedColorRemonedTile", 5}, {'2', "BlueColorRemonedTile", 5},
-        {'3', "YellowColorRemonedTile", 5}, {'4', "PurpleColorRemonedTile", 5},
-        {'5', "BigBombTileRed", 6}, {'6', "BigBombTileBlue", 6}, {'7', "BigBombTileBrown", 6},
-        {'8', "BigBombTileSilver", 6}, {'T', "TimerTile", 7}, {'L', "laneClearer", 8},
+        {'r', "red", kPowerNone}, {'g', "grey", kPowerNone},
+        {'b', "brown", kPowerNone}, {'p', "purple", kPowerNone},
+        {'R', "redSuper", kPowerSuper}, {'G', "greySuper", kPowerSuper},
+        {'B', "brownSuper", kPowerSuper}, {'P', "purpleSuper", kPowerSuper},
+        {'X', "bomberTile", kPowerBomb}, {'S', "StarPowerTile", kPowerStar},
+        {'1', "RedColorRemonedTile", kPowerSameTile}, {'2', "BlueColorRemonedTile", kPowerSameTile},
+        {'3', "YellowColorRemonedTile", kPowerSameTile}, {'4', "PurpleColorRemonedTile", kPowerSameTile},
+        {'5', "BigBombTileRed", kPowerSplash}, {'6', "BigBombTileBlue", kPowerSplash},
+        {'7', "BigBombTileBrown", kPowerSplash}, {'8', "BigBombTileSilver", kPowerSplash},
+        {'T', "TimerTile", kPowerTimer}, {'L', "laneClearer", kPowerLane},
     };
     for (const TileCode& t : codes)
         if (t.code == c) return &t;
@@ -72,15 +75,15 @@ inline char codeAt(InGameMainLayer* layer, int column, int row) {
     Box* tile = layer->board[column][row];
     if (!tile) return '.';
     static const char plain[] = "?rgbp";
-    if (tile->powerType == 0 && tile->kind >= 1 && tile->kind <= 4) return plain[tile->kind];
-    if (tile->powerType == 1 && tile->kind >= 1 && tile->kind <= 4) return "?RGBP"[tile->kind];
+    if (tile->powerType == kPowerNone && tile->kind >= 1 && tile->kind <= 4) return plain[tile->kind];
+    if (tile->powerType == kPowerSuper && tile->kind >= 1 && tile->kind <= 4) return "?RGBP"[tile->kind];
     switch (tile->powerType) {
-    case 2: return 'X';
-    case 3: return 'S';
-    case 5: return tile->kind >= 11 && tile->kind <= 14 ? "1234"[tile->kind - 11] : '?';
-    case 6: return tile->kind >= 7 && tile->kind <= 10 ? "5678"[tile->kind - 7] : '?';
-    case 7: return 'T';
-    case 8: return 'L';
+    case kPowerBomb: return 'X';
+    case kPowerStar: return 'S';
+    case kPowerSameTile: return tile->kind >= 11 && tile->kind <= 14 ? "1234"[tile->kind - 11] : '?';
+    case kPowerSplash: return tile->kind >= 7 && tile->kind <= 10 ? "5678"[tile->kind - 7] : '?';
+    case kPowerTimer: return 'T';
+    case kPowerLane: return 'L';
     }
     return '?';
 }

@@ -57,7 +57,7 @@ TEST_F(BoxTest, KindTable) {
         Box* tile = make(c.name);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tile->kind, c.kind);
-        EXPECT_EQ(tile->powerType, 0);
+        EXPECT_EQ(tile->powerType, kPowerNone);
         EXPECT_EQ(tile->inChain, 0);
         EXPECT_FALSE(tile->touched);
         if (c.frame) {

@@ -127,7 +127,7 @@ TEST_F(SpecialsTest, BombInACornerClearsTheFourCellsThatExist) {
         EXPECT_EQ(round()->roundScore, k.score);
         EXPECT_EQ(effectsPlayed(kLaneSound), k.sound ? 1 : 0);
         EXPECT_TRUE(boardFull(layer));
-        EXPECT_EQ(countPower(layer, 2), 0);
+        EXPECT_EQ(countPower(layer, kPowerBomb), 0);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(SpecialsTest, BombLeavesTheSpecialTilesAroundIt) {
 
     struct Kept {
         int column, row, powerType;
-    } kept[] = {{4, 3, 8}, {2, 4, 1}, {3, 2, 7}};
+    } kept[] = {{4, 3, kPowerLane}, {2, 4, kPowerSuper}, {3, 2, kPowerTimer}};
     for (const Kept& k : kept) {
         ASSERT_FALSE(before.removed(k.column, k.row)) << k.column << "," << k.row;
         EXPECT_EQ(before.tiles[k.column][k.row]->powerType, k.powerType);
@@ -191,7 +191,7 @@ TEST_F(SpecialsTest, StarInTheCornerClearsDiagonalRowAndColumn) {
     EXPECT_EQ(layer->starPowerCounter, 0);
     EXPECT_EQ(effectsPlayed("Sounds/MATCH 3 STAR REMOVAL.mp3"), 1);
     EXPECT_EQ(store().getInt("CountStarUsed"), 1);
-    EXPECT_EQ(countPower(layer, 3), 0);
+    EXPECT_EQ(countPower(layer, kPowerStar), 0);
 }
 
 TEST_F(SpecialsTest, StarInTheTopRowHasAShortFallingDiagonal) {
@@ -286,7 +286,7 @@ TEST_F(SpecialsTest, TimerTileGivesTwoMoreTicks) {
     EXPECT_EQ(layer->timerFired, 7);
     EXPECT_FALSE(layer->timerTileOnBoard);
     EXPECT_EQ(layer->timerPowerCounter, 0);
-    EXPECT_EQ(countPower(layer, 7), 0);
+    EXPECT_EQ(countPower(layer, kPowerTimer), 0);
     EXPECT_TRUE(boardFull(layer));
     EXPECT_EQ(round()->roundScore, 0);
     EXPECT_TRUE(audio().calls().empty());
@@ -303,7 +303,7 @@ TEST_F(SpecialsTest, DraggingFromASpecialDoesNotFireItButATapDoes) {
     EXPECT_EQ(round()->roundScore, 0);
 
     tap(bomb.x, bomb.y);
-    EXPECT_EQ(countPower(layer, 2), 0);
+    EXPECT_EQ(countPower(layer, kPowerBomb), 0);
     EXPECT_EQ(round()->roundScore, 9 * 600);
 }
 
@@ -326,7 +326,7 @@ TEST_F(SpecialsTest, FiveInAChainMakesOneSuperTileFourNone) {
 
         drag(path);
 
-        EXPECT_EQ(countPower(layer, 1), k.supers);
+        EXPECT_EQ(countPower(layer, kPowerSuper), k.supers);
         EXPECT_EQ(round()->roundScore, k.score);
     }
 }
@@ -351,8 +351,8 @@ TEST_F(SpecialsTest, TwoSuperTilesInAChainMakeABomb) {
 
         drag(path);
 
-        EXPECT_EQ(countPower(layer, 2), k.bombs);
-        EXPECT_EQ(countPower(layer, 1), 0);
+        EXPECT_EQ(countPower(layer, kPowerBomb), k.bombs);
+        EXPECT_EQ(countPower(layer, kPowerSuper), 0);
         EXPECT_EQ(round()->roundScore, k.score);
     }
 }
@@ -369,13 +369,13 @@ TEST_F(SpecialsTest, BonusCountersMakeTilesOnlyWhenArmedAndAbsent) {
     layer->timerPowerCounter = 4;
     game()->useTimerPower = true;
     layer->generateSpecialTiles();
-    EXPECT_EQ(countPower(layer, 7), 0);
+    EXPECT_EQ(countPower(layer, kPowerTimer), 0);
     EXPECT_EQ(effectsPlayed(kPowerSound), 0);
 
     layer->timerPowerCounter = 3;
     layer->roundSecond = 12;
     layer->generateSpecialTiles();
-    EXPECT_EQ(countPower(layer, 7), 1);
+    EXPECT_EQ(countPower(layer, kPowerTimer), 1);
     EXPECT_EQ(layer->timerPowerCounter, 0);
     EXPECT_TRUE(layer->timerTileOnBoard);
     EXPECT_EQ(layer->timerTileBornAt, 12);
@@ -384,11 +384,11 @@ TEST_F(SpecialsTest, BonusCountersMakeTilesOnlyWhenArmedAndAbsent) {
     // A star still on the board: the counter resets, no second star.
     game()->useStarPower = true;
     layer->GenerateStarPower();
-    EXPECT_EQ(countPower(layer, 3), 1);
+    EXPECT_EQ(countPower(layer, kPowerStar), 1);
     layer->starPowerCounter = 4;
     layer->generateSpecialTiles();
     EXPECT_EQ(layer->starPowerCounter, 0);
-    EXPECT_EQ(countPower(layer, 3), 1);
+    EXPECT_EQ(countPower(layer, kPowerStar), 1);
 }
 
 TEST_F(SpecialsTest, StarAndSplashStayInTheirCornerOthersUseTheWholePlayArea) {
@@ -444,7 +444,7 @@ TEST_F(SpecialsTest, GeneratorGivesUpWhenEveryCandidateIsSpecial) {
         for (int c = 0; c < 6; ++c) rows[7 - r][c] = 'L';
     layBoard(layer, rows);
     layer->GenerateStarPower();
-    EXPECT_EQ(countPower(layer, 3), 0);
+    EXPECT_EQ(countPower(layer, kPowerStar), 0);
     EXPECT_FALSE(layer->starTileOnBoard);
 
     // One ordinary tile left: the pick keeps trying until it finds it.
@@ -452,8 +452,8 @@ TEST_F(SpecialsTest, GeneratorGivesUpWhenEveryCandidateIsSpecial) {
     rows[7 - 6][2] = 'r';
     layBoard(layer, rows);
     layer->GenerateFiveGemPowerUp();
-    EXPECT_EQ(countPower(layer, 1), 1);
-    EXPECT_EQ(layer->board[2][6]->powerType, 1);
+    EXPECT_EQ(countPower(layer, kPowerSuper), 1);
+    EXPECT_EQ(layer->board[2][6]->powerType, kPowerSuper);
 }
 
 TEST_F(SpecialsTest, LaneMeterStepsByChainLength) {
@@ -493,10 +493,10 @@ TEST_F(SpecialsTest, ChainOfNineOnAHalfMeterMakesALaneClearerAtTheNextTick) {
     drag(path);
     ASSERT_EQ(layer->roundSecond, second) << "a tick came during the drag";
     EXPECT_FLOAT_EQ(layer->laneMeter, 1.0f);
-    EXPECT_EQ(countPower(layer, 8), 0);
+    EXPECT_EQ(countPower(layer, kPowerLane), 0);
 
     for (int i = 0; i < 61 && layer->roundSecond == second; ++i) step();
-    EXPECT_EQ(countPower(layer, 8, 8), 1);
+    EXPECT_EQ(countPower(layer, kPowerLane, 8), 1);
     EXPECT_EQ(layer->laneMeter, 0.0f);
     EXPECT_EQ(effectsPlayed(kPowerSound), 1);
 }
