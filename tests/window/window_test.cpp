@@ -14,7 +14,13 @@
 #include <vector>
 #include "app/run.h"
 #include "app/window.h"
+#include "engine/engine.h"
 #include "tests/window/display.h"
+// X11 last: its macros (None, Bool, ...) clash with the rest.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using testing_window::VirtualDisplay;
 
@@ -165,4 +171,97 @@ TEST(Window, ASaveThatFailsIsShownOnceAndPlayGoesOn) {
     ASSERT_NE(notice, std::string::npos) << log;
     EXPECT_EQ(log.find("window: notice", notice + 1), std::string::npos) << log;
     EXPECT_FALSE(exists(data + "/settings.dat"));
+}
+
+namespace {
+
+// The X11 class of the window, as a desktop matches it to its launcher.
+std::string x11Class(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "";
+    XClassHint hint{};
+    if (!XGetClassHint(info.info.x11.display, info.info.x11.window, &hint)) return "";
+    std::string cls = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return cls;
+}
+
+// The icon's size from _NET_WM_ICON (width, height, then the pixels), or 0.
+int iconWidth(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    Display* d = info.info.x11.display;
+    Atom type;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_ICON", False), 0, 2, False,
+                       XA_CARDINAL, &type, &format, &items, &after, &data);
+    int w = items >= 2 ? int(reinterpret_cast<unsigned long*>(data)[0]) : 0;
+    if (data) XFree(data);
+    return w;
+}
+
+}  // namespace
+
+// The launcher's window: its class and icon, then what a second and a third
+// launch remember of the first: size, volumes, fullscreen, and the 2x pack
+// for a window drawn at two pixels a point.
+TEST(Window, IsTheLaunchersAndRemembersSizeVolumesAndFullscreen) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start(1400, 1800, true)) << display.error;
+    std::string data = makeTempDir();
+    std::string cls;
+    int icon = 0, frames = 0;
+    float densityLarge = 0;
+    app::setFrameHook([&](SDL_Window* window) {
+        ++frames;
+        if (frames == 30) {
+            cls = x11Class(window);
+            icon = iconWidth(window);
+            engine::Director::get().audio().setBackgroundMusicVolume(0.3f);
+            engine::Director::get().audio().setEffectsVolume(0.0f);
+            SDL_SetWindowSize(window, 960, 1600);
+        }
+        if (frames == 90) {
+            densityLarge = engine::TextureCache::get().density();
+            forceQuit();
+        }
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    EXPECT_EQ(cls, app::kAppId);
+    EXPECT_EQ(icon, 128) << "the window shows its icon";
+    EXPECT_EQ(densityLarge, 2.0f) << "960x1600 pixels for 480x800 points: the 2x pack";
+
+    int w = 0, h = 0;
+    float music = -1, effects = -1, density = 0;
+    frames = 0;
+    app::setFrameHook([&](SDL_Window* window) {
+        if (++frames != 30) return;
+        SDL_GetWindowSize(window, &w, &h);
+        music = engine::Director::get().audio().backgroundMusicVolume();
+        effects = engine::Director::get().audio().effectsVolume();
+        density = engine::TextureCache::get().density();
+        testing_window::pushKey(window, SDLK_F11);
+        forceQuit();
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    EXPECT_EQ(w * 10000 + h, 9601600);
+    EXPECT_EQ(music, 0.3f);
+    EXPECT_EQ(effects, 0.0f);
+    EXPECT_EQ(density, 2.0f) << "opened large: no 1x start";
+
+    bool full = false;
+    frames = 0;
+    app::setFrameHook([&](SDL_Window* window) {
+        if (++frames != 30) return;
+        full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+        forceQuit();
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    app::setFrameHook({});
+    EXPECT_TRUE(full) << "F11 is remembered";
 }
