@@ -153,3 +153,7 @@ void pushMouse(SDL_Window* window, int type, float designX, float designY, float
 }
 
 }  // namespace testing_window
+
+// SDL's video start-up opens the session bus through libdbus, which keeps a
+// buffer of its own for the life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

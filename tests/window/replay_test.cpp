@@ -273,7 +273,9 @@ TEST(Window, ARecordedRoundReplaysHeadlessToTheSameRecordAndScore) {
     replace("gloamhollow", std::string(GLOAM_TEST_BINARY_DIR) + "/gloamhollow");
     replace(" DIR ", " " + replayData.string() + " ");
     replace(" FILE", " " + (work / "replay.script").string());
-    command += std::string(" --assets ") + GLOAM_TEST_ASSET_DIR + " 2>" + (work / "replay.err").string();
+    // Headless, where there is no display.
+    command = "env -u DISPLAY " + command + " --assets " + GLOAM_TEST_ASSET_DIR + " 2>" +
+              (work / "replay.err").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << readAll(work / "replay.err");
 
     EXPECT_EQ(savedRecord(replayData / "settings.dat"), savedRecord(data / "settings.dat"));
