@@ -97,6 +97,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gloam_visibility(int hidden) {
     else session->window->toForeground();
 }
 
+// The 2x pictures arrived after the start: images already shown take them.
+extern "C" EMSCRIPTEN_KEEPALIVE void gloam_pack_added() {
+    engine::TextureCache::get().rematchDensity();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void gloam_back() {
     if (session && session->window) session->window->back();
 }

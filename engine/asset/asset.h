@@ -77,6 +77,9 @@ public:
     // so sprites and frames keep their textures; labels render again.
     void setDensity(float density);
     float density() const { return density_; }
+    // Matches the loaded images to the pack again at the current density,
+    // after 2x files were added to it (the web build fetches them later).
+    void rematchDensity();
     // A window's renderer keeps its own copy of every image it draws; with
     // this on, the cache lets go of an image's pixels once a renderer has
     // them (uploaded()) and decodes them again when one needs them back, so

@@ -115,6 +115,10 @@ void TextureCache::setDensity(float density) {
     if (density != 1 && density != 2) return;
     if (density == density_) return;
     density_ = density;
+    rematchDensity();
+}
+
+void TextureCache::rematchDensity() {
     for (auto& [name, texture] : images_) {
         float dense = 1;
         std::string path = pathFor(name, dense);
@@ -122,7 +126,7 @@ void TextureCache::setDensity(float density) {
         // Same point size, or the frames cut from it would not fit.
         if (path.empty() || !pngSize(path, w, h) || float(w) / dense != texture->pointWidth() ||
             float(h) / dense != texture->pointHeight()) {
-            log("asset: image '%s' has no matching %gx picture", name.c_str(), double(density));
+            log("asset: image '%s' has no matching %gx picture", name.c_str(), double(density_));
             continue;
         }
         if (w == texture->width && h == texture->height) continue;

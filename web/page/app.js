@@ -11,7 +11,7 @@
   let failed = false, started = false;
 
   // Read by the browser tests and the benchmark.
-  const state = window.gloam = { log: [], saves: 0, startMs: null, firstFrameMs: null, failed: null };
+  const state = window.gloam = { log: [], saves: 0, startMs: null, firstFrameMs: null, failed: null, densePack: false };
 
   function fail(kind, text) {
     if (failed) return;
@@ -67,8 +67,21 @@
     });
   }
 
-  // The round's music comes after the start, not in the first download.
+  // The 2x pictures and the round's music come after the start, not in the
+  // first download.
   function fetchLater() {
+    const remove = Module.removeRunDependency;
+    Module.removeRunDependency = function (id) {
+      remove(id);
+      if (/dense\.data/.test(id)) {
+        state.densePack = true;
+        Module._gloam_pack_added();
+      }
+    };
+    const dense = document.createElement('script');
+    dense.src = 'dense.js';
+    dense.onerror = function () { console.warn('2x pictures: not loaded'); };
+    document.body.appendChild(dense);
     for (const name of ['music/round_loop.wav']) {
       fetch('later/' + name).then(function (r) {
         if (!r.ok) throw new Error(r.status + ' ' + name);

@@ -102,16 +102,24 @@ export async function startRound(page, tap) {
                      d.record.roundInProgress === true, 'the round to begin');
 }
 
-// Three like tiles in a row or column on the visible board, as drag points.
+// Three like plain tiles in a path of row and column steps on the visible
+// board, as drag points; null when there is none.
 export function findChain(d) {
-  const b = d.board, at = (c, r) => (b[c] && b[c][r] && b[c][r].visible ? b[c][r] : null);
+  const b = d.board;
+  const at = (c, r) => (b[c] && b[c][r] && b[c][r].visible && !b[c][r].powerType ? b[c][r] : null);
+  const steps = [[1, 0], [-1, 0], [0, 1], [0, -1]];
   for (let c = 0; c < b.length; c++)
     for (let r = 0; r < b[c].length; r++) {
       const t = at(c, r);
-      if (!t || t.powerType) continue;
-      for (const [dc, dr] of [[1, 0], [0, 1]]) {
-        const run = [t, at(c + dc, r + dr), at(c + 2 * dc, r + 2 * dr)];
-        if (run.every((u) => u && u.kind === t.kind && !u.powerType)) return run.map((u) => [u.x, u.y]);
+      if (!t) continue;
+      for (const [dc, dr] of steps) {
+        const u = at(c + dc, r + dr);
+        if (!u || u.kind !== t.kind) continue;
+        for (const [ec, er] of steps) {
+          if (ec === -dc && er === -dr) continue;
+          const v = at(c + dc + ec, r + dr + er);
+          if (v && v.kind === t.kind) return [t, u, v].map((w) => [w.x, w.y]);
+        }
       }
     }
   return null;
