@@ -13,6 +13,7 @@
 #include <sstream>
 #include "app/driver.h"
 #include "app/dump.h"
+#include "app/failure_files.h"
 #include "app/host.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -44,291 +45,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The C library's generator before anyone seeds it: a new process starts there.
-constexpr uint64_t kUnseededRand48 = 0x1234ABCD330EULL;
-constexpr size_t kLogLines = 400;
 // Events on the same screens after which the game counts as stuck.
 constexpr long long kStuckEvents = 5000;
 
-// ---- Screens ----
-
-const char* const kScreenClasses[] = {
-    "MenuLayer",     "InGameMainLayer",  "PauseLayer",        "GameOverLayer",
-    "SettingLayer",  "backBuutonCallLayer", "InventoryLayer", "InappPurchaseLayer",
-    "InstructionsLayer", "AboutLayer",
-};
-
-bool isScreenClass(const std::string& name) {
-    for (const char* s : kScreenClasses)
-        if (name == s) return true;
-    return false;
-}
-
-// The popups are tagged children of the screen that shows them: the
-// life-less message is tag 202, the life-over message tag 302 (a label); the
-// power-up popup's first tile is tag 302 too (a sprite).
-void popupsOf(const engine::Node* host, std::set<std::string>& out) {
-    if (!dynamic_cast<const MenuLayer*>(host) && !dynamic_cast<const GameOverLayer*>(host) &&
-        !dynamic_cast<const PauseLayer*>(host))
-        return;
-    if (dynamic_cast<engine::Label*>(host->getChildByTag(202))) out.insert("LifeLessPopup");
-    if (engine::Node* n = host->getChildByTag(302)) {
-        if (dynamic_cast<engine::Label*>(n)) out.insert("LifeOverPopup");
-        else out.insert("PowerUpPopup");
-    }
-}
-
-void screensInto(const engine::Node* n, std::set<std::string>& out,
-                 std::map<std::string, int>* counts) {
-    std::string name = n->className();
-    if (isScreenClass(name)) {
-        out.insert(name);
-        if (counts) ++(*counts)[name];
-    }
-    popupsOf(n, out);
-    for (const engine::Node* child : n->getChildren()) screensInto(child, out, counts);
-}
-
-void buttonsInto(const engine::Node* n, std::vector<ButtonSpot>& out) {
-    if (!n->isVisible()) return;
-    if (auto* menu = dynamic_cast<const engine::Menu*>(n)) {
-        if (!menu->isEnabled()) return;
-        engine::Affine toWorld = menu->nodeToWorldTransform();
-        for (const engine::Node* child : menu->getChildren()) {
-            auto* b = dynamic_cast<const engine::ImageButton*>(child);
-            if (!b || !b->isVisible() || !b->isEnabled()) continue;
-            std::string image = b->frameName().empty() ? b->imageName() : b->frameName();
-            out.push_back({image, toWorld.applyRect(b->boundingBox())});
-        }
-        return;
-    }
-    for (const engine::Node* child : n->getChildren()) buttonsInto(child, out);
-}
-
-// ---- The record ----
-
-std::string intValue(long long v) { return "i:" + std::to_string(v); }
-std::string boolValue(bool v) { return v ? "b:1" : "b:0"; }
-
-std::string valueOr(const engine::SettingsStore::Values& v, const std::string& key) {
-    auto it = v.find(key);
-    return it == v.end() ? "(none)" : it->second;
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
 }  // namespace
-
-std::set<std::string> screensShown() {
-    std::set<std::string> out;
-    engine::Scene* scene = engine::Director::get().runningScene();
-    if (!scene) return out;
-    if (GameScene* game = GameScene::sharedScene()) {
-        for (const engine::Node* child : game->getChildren())
-            if (child->imageName() == "logo-screen.png") out.insert("Splash");
-    }
-    screensInto(scene, out, nullptr);
-    return out;
-}
-
-const std::vector<std::string>& allScreens() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> v = {"Splash"};
-        for (const char* s : kScreenClasses) v.push_back(s);
-        v.push_back("LifeLessPopup");
-        v.push_back("LifeOverPopup");
-        v.push_back("PowerUpPopup");
-        return v;
-    }();
-    return all;
-}
-
-std::vector<ButtonSpot> visibleButtons() {
-    std::vector<ButtonSpot> out;
-    if (engine::Scene* scene = engine::Director::get().runningScene()) buttonsInto(scene, out);
-    return out;
-}
-
-bool cellCentre(int column, int row, engine::Vec2& out) {
-    InGameMainLayer* layer = InGameMainLayer::sharedScene();
-    if (!layer) return false;
-    engine::Size tile(62, 62);
-    for (int c = 0; c < InGameMainLayer::kColumns; ++c)
-        if (Box* b = layer->board[c][0]) tile = b->getContentSize();
-    out = layer->convertToWorldSpace(layer->cellPosition(column, row, tile));
-    return true;
-}
-
-engine::SettingsStore::Values recordInMemory() {
-    engine::SettingsStore::Values v;
-    GameScene* g = GameScene::sharedScene();
-    if (!g) return v;
-    for (const RecordField& f : kRecordFields) {
-        int64_t stored = f.stored(*g);
-        v[f.key] = f.type == RecordField::Type::Bool ? boolValue(stored != 0) : intValue(stored);
-    }
-    return v;
-}
-
-// ---- GameChecker ----
-
-void GameChecker::attach() {
-    // Lives below zero read from a save are taken as they are, and the menu's
-    // Play turns them into 0; play itself never takes them below zero.
-    engine::SettingsStore& store = engine::Director::get().store();
-    // The game holds the stored lives at the int range.
-    int64_t stored = std::clamp<int64_t>(store.getInt("Life", 0), INT_MIN, INT_MAX);
-    lifeFloor_ = store.getInt("GameRounds", 0) ? static_cast<int>(std::min<int64_t>(0, stored)) : 0;
-    flushed_ = false;
-    saveError_.clear();
-    dumpedAt_ = engine::Director::get().steps();
-    engine::Director::get().store().setFlushObserver(
-        [this](const engine::SettingsStore::Values& v) { onFlush(v); });
-}
-
-void GameChecker::detach() { engine::Director::get().store().setFlushObserver({}); }
-
-void GameChecker::onFlush(const engine::SettingsStore::Values& values) {
-    flushed_ = true;
-    lastFlush_ = values;
-    // The first-run record is flushed before memory is filled, and keeps
-    // GameRounds 0 in the store until the first real save.
-    if (valueOr(values, "GameRounds") == "i:0" || !saveError_.empty()) return;
-    ++saves_;
-    engine::SettingsStore::Values memory = recordInMemory();
-    for (const auto& [key, value] : memory) {
-        // A key the store lacks reads back as 0 or false.
-        std::string stored = valueOr(values, key);
-        if (stored == "(none)") stored = value[0] == 'b' ? "b:0" : "i:0";
-        if (stored != value) {
-            saveError_ = "save " + std::to_string(saves_) + ": the store holds " + key + "=" +
-                         stored + ", the record in memory " + value;
-            return;
-        }
-    }
-}
-
-std::string GameChecker::checkDisk() {
-    if (!flushed_) return {};
-    flushed_ = false;
-    engine::SettingsStore& store = engine::Director::get().store();
-    store.sync();
-    std::string text;
-    if (!readWholeFile(store.path(), text)) return "the save file " + store.path() + " is missing";
-    engine::SettingsStore::Values onDisk;
-    if (!engine::SettingsStore::parse(text, onDisk)) return "the save file does not read back";
-    for (const auto& [key, value] : recordInMemory()) {
-        std::string disk = valueOr(onDisk, key), flushed = valueOr(lastFlush_, key);
-        if (disk != flushed)
-            return "the save file holds " + key + "=" + disk + ", the last flush wrote " + flushed;
-    }
-    return {};
-}
-
-std::string GameChecker::checkRoot() const {
-    engine::Scene* scene = engine::Director::get().runningScene();
-    GameScene* game = GameScene::sharedScene();
-    if (!scene || !game) return "no running scene or no root layer";
-    if (scene->getChildren().size() != 1 || scene->getChildren()[0] != game)
-        return "the scene holds " + std::to_string(scene->getChildren().size()) +
-               " children, not just the root layer";
-    int full = 0;
-    bool splash = false;
-    for (const engine::Node* child : game->getChildren()) {
-        if (dynamic_cast<const MenuLayer*>(child) || dynamic_cast<const InGameMainLayer*>(child))
-            ++full;
-        if (child->imageName() == "logo-screen.png") splash = true;
-    }
-    if (full > 1 || (full == 0 && !splash))
-        return "the root layer shows " + std::to_string(full) + " full screens";
-    std::set<std::string> names;
-    std::map<std::string, int> counts;
-    screensInto(scene, names, &counts);
-    for (const auto& [name, n] : counts)
-        if (n > 1) return std::to_string(n) + " " + name + " screens at once";
-    // A paused game only the pause screen can resume.
-    if (engine::Director::get().isPaused() && !counts.count("PauseLayer"))
-        return "the game is paused with no pause screen to resume it";
-    return {};
-}
-
-std::string GameChecker::checkRecord() const {
-    GameScene* g = GameScene::sharedScene();
-    if (g->global_TotalCoins < 0) return "coins negative: " + std::to_string(g->global_TotalCoins);
-    if (g->global_GoldBricks < 0) return "bricks negative: " + std::to_string(g->global_GoldBricks);
-    if (g->global_Life < lifeFloor_)
-        return "lives negative: " + std::to_string(g->global_Life) + " (the save at launch held " +
-               std::to_string(lifeFloor_) + " or more)";
-    return {};
-}
-
-// The idle menu shows the record's coins and lives.
-std::string GameChecker::checkMenu() const {
-    GameScene* g = GameScene::sharedScene();
-    MenuLayer* menu = nullptr;
-    for (engine::Node* child : g->getChildren())
-        if (auto* m = dynamic_cast<MenuLayer*>(child)) menu = m;
-    if (!menu || screensShown() != std::set<std::string>{"MenuLayer"}) return {};
-    if (menu->coinsLabel && menu->coinsLabel->getString() != std::to_string(g->global_TotalCoins))
-        return "the menu shows " + menu->coinsLabel->getString() + " coins, the record holds " +
-               std::to_string(g->global_TotalCoins);
-    engine::Label* lives = g->livesLabel.get();
-    std::string want = "x " + std::to_string(g->global_Life);
-    if (!g->global_InfiniteLife && lives && lives->getParent() == menu &&
-        lives->getString() != want)
-        return "the menu shows lives '" + lives->getString() + "', the record holds " +
-               std::to_string(g->global_Life);
-    return {};
-}
-
-std::string GameChecker::checkBoard() const {
-    InGameMainLayer* layer = InGameMainLayer::sharedScene();
-    GameScene* g = GameScene::sharedScene();
-    if (!layer || !g->roundInProgress) return {};
-    ++boardChecks_;
-    for (int c = 0; c < InGameMainLayer::kColumns; ++c)
-        for (int r = 0; r < InGameMainLayer::kRows; ++r) {
-            Box* b = layer->board[c][r];
-            if (!b)
-                return "board cell (" + std::to_string(c) + ", " + std::to_string(r) +
-                       ") empty after a touch end";
-            if (b->getParent() != layer)
-                return "board cell (" + std::to_string(c) + ", " + std::to_string(r) +
-                       ") holds a tile that is not on the board";
-        }
-    return {};
-}
-
-// A frame as the window would draw it, and now and then the state dump, so
-// the sanitizers see those walks over every state play reaches.
-void GameChecker::drawAndDescribe() {
-    engine::Director& d = engine::Director::get();
-    d.draw(frame_);
-    if (d.steps() - dumpedAt_ >= kDumpEverySteps) {
-        dumpedAt_ = d.steps();
-        dumpBytes_ += stateDump(nullptr, nullptr).size();
-    }
-}
-
-std::string GameChecker::check(bool touchEnded) {
-    if (!saveError_.empty()) return saveError_;
-    if (std::string e = checkDisk(); !e.empty()) return e;
-    if (engine::Director::get().hasEnded()) return {};
-    if (std::string e = checkRoot(); !e.empty()) return e;
-    drawAndDescribe();
-    if (std::string e = checkRecord(); !e.empty()) return e;
-    if (std::string e = checkMenu(); !e.empty()) return e;
-    if (touchEnded)
-        if (std::string e = checkBoard(); !e.empty()) return e;
-    return {};
-}
 
 // ---- Services ----
 
@@ -339,21 +59,6 @@ void setUpQuietServices() {
 }
 
 namespace {
-
-// The last log lines, written beside a failure.
-std::deque<std::string>& logTail() {
-    static std::deque<std::string> lines;
-    return lines;
-}
-
-void keepLogInMemory(bool alsoStderr) {
-    engine::setLogSink([alsoStderr](const std::string& line) {
-        std::deque<std::string>& tail = logTail();
-        tail.push_back(line);
-        if (tail.size() > kLogLines) tail.pop_front();
-        if (alsoStderr) std::fprintf(stderr, "%s\n", line.c_str());
-    });
-}
 
 bool touchEnds(const Command& c) {
     return c.kind == Command::Kind::Tap || c.kind == Command::Kind::Drag ||
@@ -436,21 +141,6 @@ Monkey::Monkey(const Options& o, std::string dataDir)
     : o_(o), dataDir_(std::move(dataDir)), outDir_(o.out.empty() ? dataDir_ : o.out),
       dice_(o.monkeySeed) {}
 
-}  // namespace
-
-std::string compareWithSaved(const engine::SettingsStore::Values& saved) {
-    if (saved.empty() || valueOr(saved, "GameRounds") == "i:0") return {};
-    for (const auto& [key, value] : recordInMemory()) {
-        if (key == "Life" || key == "StartTime") continue;
-        if (valueOr(saved, key) != value)
-            return "after a new launch the record holds " + key + "=" + value +
-                   ", the last run saved " + valueOr(saved, key);
-    }
-    return {};
-}
-
-namespace {
-
 void Monkey::launch() {
     engine::Director& d = engine::Director::get();
     if (launches_ > 0) {
@@ -466,7 +156,7 @@ void Monkey::launch() {
         d.setStore(std::make_unique<engine::SettingsStore>(path));
         engine::SpriteFrameCache::get().clear();
         MySingleton::sharedGameManager()->reset();
-        engine::setRand48State(kUnseededRand48);
+        engine::setRand48State(engine::kUnseededRand48State);
     }
     ++launches_;
     auto audio = std::make_unique<engine::RecordingAudio>();
@@ -651,35 +341,8 @@ bool Monkey::countVisits() {
 }
 
 void Monkey::writeFailure(long long event, const std::string& message) {
-    fs::path dir = fs::path(outDir_) / ("monkey-" + std::to_string(o_.monkeySeed));
-    std::error_code ec;
-    fs::create_directories(dir / "data", ec);
-    fs::remove(dir / "data" / "settings.dat", ec);
-    if (launchSaveExists_) {
-        std::ofstream save(dir / "data" / "settings.dat", std::ios::binary);
-        save << launchSave_;
-    }
-    char clock[64];
-    std::snprintf(clock, sizeof clock, "%.17g", launchClock_);
-    std::string replayData = (dir / "replay-data").string();
-    std::string command = "rm -rf " + replayData + " && cp -r " + (dir / "data").string() + " " +
-                          replayData + " && gloamhollow --headless" + (o_.tall ? " --tall" : "") +
-                          " --data-dir " + replayData + " --clock " + clock + " --script " +
-                          (dir / "replay.script").string() + " --check";
-    std::ofstream script(dir / "replay.script");
-    script << "# monkey seed " << o_.monkeySeed << ", event " << event << " (event "
-           << event - launchEvent_ << " of this script): " << message << "\n"
-           << "# The events since the last launch; data/settings.dat is the save it read.\n"
-           << "# Replay (--check stops at the same event with the same message):\n#   "
-           << command << "\n"
-           << script_ << "dump failure.json\n";
-    std::ofstream log(dir / "log.txt");
-    for (const std::string& line : logTail()) log << line << "\n";
-    std::fprintf(stderr, "monkey: FAILED at seed %llu event %lld (event %lld of the replay): %s\n",
-                 static_cast<unsigned long long>(o_.monkeySeed), event, event - launchEvent_,
-                 message.c_str());
-    std::fprintf(stderr, "monkey: replay written to %s; run:\n  %s\n", dir.string().c_str(),
-                 command.c_str());
+    writeFailureFiles({outDir_, o_.monkeySeed, o_.tall, launchSave_, launchSaveExists_, launchClock_,
+                       script_, event, launchEvent_, message});
 }
 
 #ifdef GLOAM_HAS_SANITIZER

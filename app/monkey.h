@@ -28,78 +28,25 @@
 // --check stops at the same event with the same message. A sanitizer report
 // writes the same files before the process dies.
 //
-// Depends on the headless driver (driver.h), the script language and the
-// game's screens.
+// The pieces, each in a file of its own: what it sees of the game
+// (probes.h, also the soak bot's), the mirror of the store
+// (record_mirror.h), the invariants (checker.h), the events (here) and the
+// files a failure leaves (failure_files.h).
 #pragma once
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+#include "app/checker.h"
+#include "app/probes.h"
+#include "app/record_mirror.h"
 #include "app/script.h"
 #include "engine/engine.h"
 
 namespace app {
 
 struct Options;
-
-// The screens shown now, by class name ("MenuLayer", "PauseLayer", ...), the
-// splash and the popups ("LifeLessPopup", "LifeOverPopup", "PowerUpPopup").
-std::set<std::string> screensShown();
-// Every screen a long run must reach.
-const std::vector<std::string>& allScreens();
-
-// A button the finger can press now, in design coordinates.
-struct ButtonSpot {
-    std::string image;   // the normal image's file or frame name
-    engine::Rect rect;   // world space
-};
-std::vector<ButtonSpot> visibleButtons();
-
-// The centre of a board cell in design coordinates; false when no round
-// layer exists.
-bool cellCentre(int column, int row, engine::Vec2& out);
-
-// The game's invariants, checked between events.
-class GameChecker {
-public:
-    // Watches the saves of the director's store (set it up first).
-    void attach();
-    void detach();
-    // "" when everything holds; `touchEnded` when the event ended a touch.
-    std::string check(bool touchEnded);
-    long long savesChecked() const { return saves_; }
-    // What the last flush handed to the store (empty before the first).
-    const engine::SettingsStore::Values& lastFlush() const { return lastFlush_; }
-    long long boardsChecked() const { return boardChecks_; }
-
-private:
-    std::string checkRoot() const;
-    std::string checkRecord() const;
-    std::string checkBoard() const;
-    std::string checkMenu() const;
-    void drawAndDescribe();
-    std::string checkDisk();
-    void onFlush(const engine::SettingsStore::Values& values);
-
-    engine::SettingsStore::Values lastFlush_;
-    bool flushed_ = false;
-    std::string saveError_;
-    long long saves_ = 0;
-    int lifeFloor_ = 0;
-    static constexpr uint64_t kDumpEverySteps = 600;
-    engine::DrawList frame_;
-    uint64_t dumpedAt_ = 0;
-    size_t dumpBytes_ = 0;
-    mutable long long boardChecks_ = 0;
-};
-
-// The record as the store would hold it after writeGameData ("i:5", "b:1").
-engine::SettingsStore::Values recordInMemory();
-// "" when the record just launched holds what `saved` (the save file read at
-// launch) held; the lives and their start time may have moved on with the
-// clock.
-std::string compareWithSaved(const engine::SettingsStore::Values& saved);
 
 // A run of the monkey; its exit code (0 no failure, 1 a failure).
 int runMonkey(const Options& o, const std::string& dataDir);

@@ -15,13 +15,14 @@
 //   InGameMainLayerHelp.cpp        instructions, round hint, pause and back key
 //   InGameMainLayerKeys.cpp        the board cursor of keyboard and gamepad
 #pragma once
+#include "game/shell/Screens.h"
 #include <string>
 #include <vector>
 #include "engine/engine.h"
 
 class Box;
 
-class InGameMainLayer : public engine::Layer {
+class InGameMainLayer : public engine::Layer, public GameScreen {
 public:
     static InGameMainLayer* initGame();
     // The current round layer; null when none exists.

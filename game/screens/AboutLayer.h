@@ -1,9 +1,10 @@
 // The credits: a roll of credit pictures that rise and fade, one started
 // every second, repeating without end, and a back button.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
-class AboutLayer : public engine::Layer {
+class AboutLayer : public engine::Layer, public GameScreen {
 public:
     static AboutLayer* create();
     void initLayer();

@@ -489,3 +489,5 @@ void GameOverLayer::onInAppPurchaseFromLife(engine::Ref*) {
     removeAllChildren(true);
     addChild(InappPurchaseLayer::create(), 100);
 }
+
+void GameOverLayer::popupsShown(std::set<std::string>& out) const { popups::popupsShown(this, out); }

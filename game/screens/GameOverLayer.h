@@ -4,12 +4,15 @@
 // menu, inventory, store and sharing the score. The level thresholds live
 // here too.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
 class m9Animation;
 
-class GameOverLayer : public engine::Layer {
+class GameOverLayer : public engine::Layer, public GameScreen {
 public:
+    // The life and power-up popups over this screen.
+    void popupsShown(std::set<std::string>& out) const override;
     static GameOverLayer* create(long score);
     void initLayer(long score);
 

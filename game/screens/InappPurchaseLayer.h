@@ -2,9 +2,10 @@
 // buy 10 lives (5 bricks) or infinite lives (100 bricks); short of bricks, the
 // store switches to the bricks tab. Back always leads to the main menu.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
-class InappPurchaseLayer : public engine::Layer {
+class InappPurchaseLayer : public engine::Layer, public GameScreen {
 public:
     static InappPurchaseLayer* create();
     void initLayer();

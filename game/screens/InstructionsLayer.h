@@ -1,8 +1,9 @@
 // The instructions: three pages with left and right arrows, and a back button.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
-class InstructionsLayer : public engine::Layer {
+class InstructionsLayer : public engine::Layer, public GameScreen {
 public:
     static InstructionsLayer* create();
     void initLayer();

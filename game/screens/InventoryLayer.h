@@ -3,9 +3,10 @@
 // a level) or, once unlocked, its price per round in coins and a use button.
 // Two pages of two rows; the pressed item's tag (1 to 4) tells which power-up.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
-class InventoryLayer : public engine::Layer {
+class InventoryLayer : public engine::Layer, public GameScreen {
 public:
     static InventoryLayer* create();
     // Builds the whole screen for the current page; also rebuilds after an unlock.

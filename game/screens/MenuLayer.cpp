@@ -466,3 +466,5 @@ void MenuLayer::onInAppPurchaseFromPopUpLife(engine::Ref* sender) {
     popupOpen = false;
     onInAppPurchaseFromLife(sender);
 }
+
+void MenuLayer::popupsShown(std::set<std::string>& out) const { popups::popupsShown(this, out); }

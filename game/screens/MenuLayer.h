@@ -3,12 +3,15 @@
 // the life and power-up popups), the sub-screens, the store and the social
 // links. The back key opens the quit confirmation.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
 class m9Animation;
 
-class MenuLayer : public engine::Layer {
+class MenuLayer : public engine::Layer, public GameScreen {
 public:
+    // The life and power-up popups over this screen.
+    void popupsShown(std::set<std::string>& out) const override;
     static MenuLayer* create();
     void initLayer();
 

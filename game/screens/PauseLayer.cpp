@@ -246,3 +246,5 @@ void PauseLayer::onInAppPurchaseFromPopUpLife(engine::Ref*) {
     removeAllChildren(true);
     addChild(InappPurchaseLayer::create(), 100);
 }
+
+void PauseLayer::popupsShown(std::set<std::string>& out) const { popups::popupsShown(this, out); }

@@ -4,12 +4,15 @@
 // and everything on it stay frozen and the board takes no input, also when a
 // popup or the store is over this screen, until a new round starts.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
 class m9Animation;
 
-class PauseLayer : public engine::Layer {
+class PauseLayer : public engine::Layer, public GameScreen {
 public:
+    // The life and power-up popups over this screen.
+    void popupsShown(std::set<std::string>& out) const override;
     static PauseLayer* create();
     void initLayer();
 

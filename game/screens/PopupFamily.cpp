@@ -239,4 +239,16 @@ engine::Menu* addButton(engine::Node* parent, engine::ImageButton* button, float
     return m;
 }
 
+// The life-less message is tag 202; tag 302 is the life-over message (a
+// label) or the power-up popup's first tile (a sprite).
+void popupsShown(const engine::Node* host, std::set<std::string>& out) {
+    if (dynamic_cast<engine::Label*>(host->getChildByTag(202))) out.insert("LifeLessPopup");
+    if (engine::Node* n = host->getChildByTag(302)) {
+        if (dynamic_cast<engine::Label*>(n))
+            out.insert("LifeOverPopup");
+        else
+            out.insert("PowerUpPopup");
+    }
+}
+
 }  // namespace popups

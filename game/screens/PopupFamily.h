@@ -11,6 +11,9 @@
 //
 // Depends on the engine, GameScene (the record) and m9Animation.
 #pragma once
+#include <set>
+#include <string>
+
 #include "engine/engine.h"
 
 class m9Animation;
@@ -44,6 +47,10 @@ bool isUnlocked(int n);
 bool& choiceFlag(int n);
 int price(int n);
 bool anyUnlocked();
+
+// The popups shown over `host` now ("LifeLessPopup", "LifeOverPopup",
+// "PowerUpPopup"), told by the tags they were added with.
+void popupsShown(const engine::Node* host, std::set<std::string>& out);
 
 // Lives as the play buttons count them: owned infinite lives always leave a
 // life to play with (3, so no life popup is offered).

@@ -2,10 +2,11 @@
 // back button. The volumes go straight to the audio service and are not
 // saved, so every launch starts from the service's defaults.
 #pragma once
+#include "game/shell/Screens.h"
 #include <vector>
 #include "engine/engine.h"
 
-class SettingLayer : public engine::Layer {
+class SettingLayer : public engine::Layer, public GameScreen {
 public:
     static SettingLayer* create();
     void initLayer();

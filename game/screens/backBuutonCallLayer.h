@@ -2,9 +2,10 @@
 // app, No closes the popup. It takes no touches or back key itself; its two
 // buttons take their own touches.
 #pragma once
+#include "game/shell/Screens.h"
 #include "engine/engine.h"
 
-class backBuutonCallLayer : public engine::Layer {
+class backBuutonCallLayer : public engine::Layer, public GameScreen {
 public:
     static backBuutonCallLayer* create();
     void initLayer();

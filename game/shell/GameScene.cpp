@@ -53,6 +53,7 @@ const char* const kButtonSound = "Sounds/MATCH 3 BUTTON.mp3";
 const char* const kLivesFont = "tahomabd.ttf";
 constexpr float kLivesFontSize = 13;
 constexpr float kSplashSeconds = 3.0f;
+const char* const kSplashImage = "logo-screen.png";
 constexpr int kSplashZ = 200;
 
 engine::SettingsStore& settings() { return engine::Director::get().store(); }
@@ -152,12 +153,18 @@ void GameScene::AddMenu() { addMenuLayer(nullptr); }
 
 void GameScene::flashLayer() {
     engine::log("i m in splash layer function");
-    engine::Sprite* logo = engine::Sprite::create("logo-screen.png");
+    engine::Sprite* logo = engine::Sprite::create(kSplashImage);
     engine::Size win = engine::Director::get().winSize();
     logo->setPosition(win.width / 2, win.height / 2);
     addChild(logo, kSplashZ);
     logo->runAction(engine::Sequence::create(
         {engine::DelayTime::create(kSplashSeconds), engine::CallFunc::create(this, &GameScene::AddMenu)}));
+}
+
+bool GameScene::splashShown() const {
+    for (const engine::Node* child : getChildren())
+        if (child->imageName() == kSplashImage) return true;
+    return false;
 }
 
 void GameScene::playButtonSound() {

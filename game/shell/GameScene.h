@@ -20,6 +20,8 @@ public:
     void addGameLayer(engine::Ref* sender);
     void AddMenu();
     void flashLayer();
+    // The splash is up (flashLayer's picture, until the menu replaces it).
+    bool splashShown() const;
     void playButtonSound();
     // Plays a sound effect unless the sound is off: every effect goes here.
     void playEffect(const char* name);
