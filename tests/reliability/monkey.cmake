@@ -1,7 +1,7 @@
 # Random play in CI: two seeded monkey runs, one from a fresh install and one
 # from a veteran's save (power-ups unlocked), and a short soak of the bot.
 # The long runs are tests/reliability/monkey-long.sh and the soak command in
-# README.md; keep these well under two minutes in the sanitizer build.
+# README.md beside them; keep these well under two minutes in the sanitizer build.
 set(_monkey_work ${CMAKE_CURRENT_BINARY_DIR}/reliability)
 set(_monkey_script ${CMAKE_CURRENT_SOURCE_DIR}/reliability/monkey_run.cmake)
 set(_monkey_runs
