@@ -29,7 +29,7 @@ test('first frame draws and matches the native splash golden', async ({ browser,
   check(colours.size > 50, `the canvas is nearly blank (${colours.size} colours)`);
   const golden = await decodePNG(page, readGolden(root, 'screens_splash.png'));
   const diff = differing(shot, golden, 16);
-  check(diff <= 0.02, `${(diff * 100).toFixed(2)} % of the pixels differ from screens_splash.png`);
+  check(diff <= 0.005, `${(diff * 100).toFixed(2)} % of the pixels differ from screens_splash.png`);
   check(errors.length === 0, `page errors: ${errors.join('; ')}`);
 });
 
