@@ -4,8 +4,8 @@ import { readFileSync } from 'node:fs';
 
 export const design = { width: 480, height: 800 };
 
-export async function openGame(browser, url, { touch = false, viewport = { width: 480, height: 800 } } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: 1, hasTouch: touch, isMobile: false });
+export async function openGame(browser, url, { touch = false, viewport = { width: 480, height: 800 }, scale = 1 } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: scale > 1 });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

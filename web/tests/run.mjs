@@ -33,6 +33,21 @@ test('first frame draws and matches the native splash golden', async ({ browser,
   check(errors.length === 0, `page errors: ${errors.join('; ')}`);
 });
 
+test('a phone-sized page fills the screen at its pixel ratio and takes the 2x pictures later', async ({ browser, url }) => {
+  const { page, errors } = await openGame(browser, url, { touch: true, viewport: { width: 390, height: 844 }, scale: 3 });
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, scroll: document.scrollingElement.scrollHeight, inner: innerHeight };
+  });
+  check(size.w === 1170 && size.h === 2532, `canvas ${size.w}x${size.h} at pixel ratio 3`);
+  check(size.scroll <= size.inner, 'the page scrolls');
+  await page.waitForFunction(() => window.gloam.densePack, null, { timeout: 20000 });
+  const log = (await page.evaluate(() => window.gloam.log.map((l) => l[1]))).join('\n');
+  check(log.includes('window: 2x pack'), 'the window did not choose the 2x pack');
+  check(!log.includes('no matching 2x picture'), 'an image has no matching 2x picture');
+  check(errors.length === 0, `page errors: ${errors.join('; ')}`);
+});
+
 test('Play with a mouse click starts a round', async ({ browser, url }) => {
   const { page } = await openGame(browser, url);
   const d = await startRound(page, mouseTap);
