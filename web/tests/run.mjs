@@ -64,6 +64,22 @@ test('Play by touch, and a chain dragged by touch clears and scores', async ({ b
   check(after.round.roundScore > 0, `score after the chain: ${after.round.roundScore}`);
 });
 
+test('a link opens in a new tab and its analytics event stays in local storage', async ({ browser, url }) => {
+  const { page, context } = await openGame(browser, url);
+  // The tab's address answers here: nothing leaves the machine.
+  await context.route('https://gloamhollow.example/**', (r) => r.fulfill({ status: 200, body: 'ok' }));
+  await waitForDump(page, (d) => classes(d).has('MenuLayer'), 'the menu');
+  await page.waitForTimeout(600);
+  const opened = context.waitForEvent('page', { timeout: 10000 });
+  await mouseTap(page, 42, 60);  // the menu's Like button
+  const tab = await opened;
+  await tab.waitForURL(/^https:\/\/gloamhollow\.example\//, { waitUntil: 'commit', timeout: 5000 })
+    .catch(() => {});
+  check(tab.url().startsWith('https://gloamhollow.example/'), `the new tab shows ${tab.url()}`);
+  const stored = await page.evaluate(() => localStorage.getItem('gloamhollow.analytics') || '');
+  check(/"event":"Facebook"/.test(stored), `local analytics: ${stored}`);
+});
+
 test('a hidden page pauses the round', async ({ browser, url }) => {
   const { page } = await openGame(browser, url);
   await startRound(page, mouseTap);
