@@ -307,8 +307,15 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r->renderer_, &info) == 0) r->backend_ = info.name;
-    r->keepsPixels_ = r->backend_ == "software";
+    r->caps_ = RendererCaps::forBackend(r->backend_);
     return r;
+}
+
+RendererCaps RendererCaps::forBackend(const std::string& name) {
+    RendererCaps c;
+    c.keepsPixels = name == "software";
+    c.usesAtlas = c.sparseBlocks = c.nearestWhenExact = !c.keepsPixels;
+    return c;
 }
 
 std::unique_ptr<Renderer> Renderer::scaledToWindow(SDL_Window* window) {
@@ -317,8 +324,8 @@ std::unique_ptr<Renderer> Renderer::scaledToWindow(SDL_Window* window) {
     std::unique_ptr<Renderer> r(new Renderer);
     r->window_ = window;
     r->scaled_ = true;
-    r->keepsPixels_ = true;
     r->backend_ = "software";
+    r->caps_ = RendererCaps::forBackend(r->backend_);
     r->scaler_ = std::make_unique<SurfaceScaler>();
     return r;
 }
@@ -354,6 +361,7 @@ std::unique_ptr<Renderer> Renderer::offscreenGL(int width, int height) {
     if (!r->target_ || SDL_SetRenderTarget(r->renderer_, r->target_) != 0) return nullptr;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r->renderer_, &info) == 0) r->backend_ = info.name;
+    r->caps_ = RendererCaps::forBackend(r->backend_);
     return r;
 }
 
@@ -368,7 +376,7 @@ std::unique_ptr<Renderer> Renderer::software(int width, int height) {
         return nullptr;
     }
     r->backend_ = "software";
-    r->keepsPixels_ = true;
+    r->caps_ = RendererCaps::forBackend(r->backend_);
     return r;
 }
 
@@ -500,7 +508,7 @@ Renderer::Renderer() : turns_(std::make_unique<TurnCache>()) {}
 void Renderer::dropTurned() { turns_->drop(); }
 
 const DrawList& Renderer::stepTurns(const DrawList& list) {
-    if (!keepsPixels_) return list;
+    if (!caps_.keepsPixels) return list;
     bool any = false;
     for (size_t i = 0; i < list.size(); ++i) {
         turn::Shape shape;
@@ -514,7 +522,7 @@ const DrawList& Renderer::stepTurns(const DrawList& list) {
 
 SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
-    if (!keepsPixels_ || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
+    if (!caps_.keepsPixels || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
     const Texture& t = *q.texture;
     if (t.pixels.empty()) TextureCache::get().decodePending(&t);
     if (t.pixels.size() < size_t(t.width) * t.height * 4) return nullptr;
@@ -607,9 +615,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
     ++uploads_;
     c.occupied.clear();
     c.tilesX = c.tilesY = 0;
-    // (Not for the software renderer: it blits transparent texels cheaply,
-    // and rounds the edges of the blocks' rectangles apart.)
-    if (!t->opaque && t->width * t->height >= kSparseMinArea && backend_ != "software") {
+    if (!t->opaque && t->width * t->height >= kSparseMinArea && caps_.sparseBlocks) {
         c.tilesX = (t->width + kTile - 1) / kTile;
         c.tilesY = (t->height + kTile - 1) / kTile;
         c.occupied.assign(size_t(c.tilesX) * c.tilesY, 0);
@@ -689,7 +695,7 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
 }
 
 bool Renderer::snapsToPixels(const DrawQuad& q) const {
-    if (!keepsPixels_ || !q.texture || stretched(q, box_)) return false;
+    if (!caps_.keepsPixels || !q.texture || stretched(q, box_)) return false;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = box_.designToView({q.v[i].x, q.v[i].y});
     return axisAligned(p);
@@ -732,7 +738,7 @@ void Renderer::evictUnused() {
 void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& verts,
                      std::vector<int>& indices, bool exact) {
     if (verts.empty()) return;
-    if (tex && backend_ != "software") {
+    if (tex && caps_.nearestWhenExact) {
         bool& nearest = nearest_[tex];
         if (nearest != exact) {
             // SDL sets the filter at once: what is queued must go first.
@@ -753,7 +759,7 @@ void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& vert
 
 const Renderer::AtlasSlot* Renderer::atlasSlotFor(const Texture* t) {
     // Sprite sheets and small images; not the screen-sized ones.
-    if (backend_ == "software" || t->width > kAtlasSize / 2 || t->height > kAtlasSize / 4) return nullptr;
+    if (!caps_.usesAtlas || t->width > kAtlasSize / 2 || t->height > kAtlasSize / 4) return nullptr;
     auto found = atlasSlots_.find(t->id);
     bool placed = found != atlasSlots_.end() && found->second.w == t->width && found->second.h == t->height;
     if (placed && found->second.version == t->version) return &found->second;
@@ -876,7 +882,7 @@ void Renderer::draw(const DrawList& in, Size design) {
                   int(std::lround(design.height * box_.scale))};
     drawQuads(list, firstShown(list, design), clip);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (keepsPixels_) {
+    if (caps_.keepsPixels) {
         remember(list);
         drawnDesign_ = design;
     }
@@ -885,7 +891,7 @@ void Renderer::draw(const DrawList& in, Size design) {
 
 bool Renderer::drawChanges(const DrawList& in, Size design) {
     if (scaled_ && !fitScaledTarget(design)) return false;
-    if (!keepsPixels_ || width() != drawnW_ || height() != drawnH_ ||
+    if (!caps_.keepsPixels || width() != drawnW_ || height() != drawnH_ ||
         design.width != drawnDesign_.width || design.height != drawnDesign_.height) {
         draw(in, design);
         return true;

@@ -70,6 +70,26 @@ struct Image {
 bool savePNG(const Image& image, const std::string& path);
 bool loadPNG(const std::string& path, Image& out);
 
+// What sets SDL's renderers apart, decided once from the backend a renderer
+// got; the drawing code reads these flags, never the backend's name.
+struct RendererCaps {
+    // The output holds the last frame when the next starts (software): each
+    // frame redraws only what changed.
+    bool keepsPixels = false;
+    // Switching textures costs more than the pixels of small quads (OpenGL):
+    // sheets and small images share one atlas texture.
+    bool usesAtlas = false;
+    // Large, mostly transparent images are drawn as their non-empty blocks
+    // (the software renderer blits transparent texels cheaply and rounds the
+    // blocks' edges apart, so not there).
+    bool sparseBlocks = false;
+    // Quads neither scaled nor rotated on whole pixels may be sampled nearest:
+    // the same pixels as linear filtering, cheaper on OpenGL.
+    bool nearestWhenExact = false;
+
+    static RendererCaps forBackend(const std::string& name);
+};
+
 class Renderer {
 public:
     // Draws into a window; vsync when asked and available. Null on failure.
@@ -108,7 +128,8 @@ public:
     // The output still holds the last frame when the next one starts: true
     // for the software renderer, false for OpenGL, whose back buffer is
     // undefined after a present.
-    bool keepsPixels() const { return keepsPixels_; }
+    bool keepsPixels() const { return caps_.keepsPixels; }
+    const RendererCaps& caps() const { return caps_; }
     void present();
     bool readPixels(Image& out);
 
@@ -182,7 +203,7 @@ private:
     std::map<uint64_t, Cached> cache_;
     uint64_t frame_ = 0, uploads_ = 0;
     int batches_ = 0;
-    bool keepsPixels_ = false;
+    RendererCaps caps_;
     std::map<SDL_Texture*, bool> nearest_;   // sampling set to nearest (OpenGL)
     SDL_Texture* atlas_ = nullptr;
     std::map<uint64_t, AtlasSlot> atlasSlots_;   // by texture id
