@@ -78,6 +78,10 @@ bool ScriptDriver::runOne(const Command& c, DriverResult& result) {
         clock_.set(c.value);
         return true;
     case Kind::Cancel: return touch(int(TouchPhase::Cancelled), c.points[0]);
+    case Kind::Volume:
+        engine::Director::get().audio().setBackgroundMusicVolume(float(c.value));
+        engine::Director::get().audio().setEffectsVolume(float(c.value2));
+        return true;
     // Applied before the launch (applyRecord).
     case Kind::Record: return true;
     case Kind::Shot:

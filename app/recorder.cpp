@@ -46,6 +46,13 @@ InputRecorder::InputRecorder(double startEpoch, bool tall, const engine::Setting
     if (record) header_ += "# The saved record the session started from:\n" + recordLine(*record);
 }
 
+void InputRecorder::volumes(float music, float effects) {
+    if (music == 1.0f && effects == 1.0f) return;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "volume %.9g %.9g\n", double(music), double(effects));
+    body_ += buf;
+}
+
 void InputRecorder::clock(double epoch, uint64_t step) {
     waitUntil(step);
     body_ += "clock =" + epochText(epoch) + "\n";

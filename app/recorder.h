@@ -32,6 +32,8 @@ public:
     void background(uint64_t step);
     // The wait written for the time away, in steps.
     uint64_t foreground(double secondsAway);
+    // The volumes the session started with (when not both 1, the default).
+    void volumes(float music, float effects);
     // The wall clock set to `epoch` before step `step`.
     void clock(double epoch, uint64_t step);
     // The script so far, ending with a final wait up to `step` and quit.

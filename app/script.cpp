@@ -161,6 +161,16 @@ std::string parseLine(const std::string& line, Command& cmd, bool& empty) {
         return {};
     }
     if (name == "record") return parseRecord(w, cmd);
+    if (name == "volume") {
+        if (args != 2) return "volume needs MUSIC EFFECTS";
+        for (int i : {1, 2}) {
+            double& v = i == 1 ? cmd.value : cmd.value2;
+            if (!parseNumber(w[i], v)) return "bad number '" + w[i] + "'";
+            if (v < 0 || v > 1) return "a volume is from 0 to 1, not " + w[i];
+        }
+        cmd.kind = Kind::Volume;
+        return {};
+    }
     if (name == "shot" || name == "dump") {
         // The file is the rest of the line, so a path may hold blanks.
         std::string path = trim(trim(line).substr(name.size()));

@@ -17,6 +17,8 @@
 //                           a b start dpup dpdown dpleft dpright
 //   background | foreground the app leaves and returns
 //   clock +SECONDS | clock -SECONDS | clock =EPOCH   move or set the wall clock
+//   volume MUSIC EFFECTS    set both volumes, 0..1 (a recording starts with the
+//                           ones the session restored)
 //   shot FILE.png           render the current frame offscreen to a PNG
 //   dump FILE.json          write the state dump
 //   quit
@@ -39,7 +41,7 @@ namespace app {
 struct Command {
     enum class Kind {
         Wait, Tap, Drag, Down, Move, Up, Back, Background, Foreground,
-        ClockAdd, ClockSet, Shot, Dump, Quit, Key, KeyDown, KeyUp, Cancel, Record
+        ClockAdd, ClockSet, Shot, Dump, Quit, Key, KeyDown, KeyUp, Cancel, Record, Volume
     };
     struct Saved {                    // one value of a Record
         std::string key;
@@ -48,7 +50,8 @@ struct Command {
     };
     Kind kind = Kind::Quit;
     int line = 0;                     // 1-based line in the script
-    double value = 0;                 // seconds (Wait, ClockAdd) or epoch (ClockSet)
+    double value = 0;                 // seconds (Wait, ClockAdd), epoch (ClockSet), music (Volume)
+    double value2 = 0;                // Volume: the effects
     std::vector<engine::Vec2> points; // design points of touch commands
     std::string path;                 // Shot and Dump
     engine::Key key = engine::Key::Press;  // Key, KeyDown, KeyUp (pad buttons too)

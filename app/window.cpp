@@ -252,8 +252,11 @@ bool Window::open() {
     fitDensity();
     if (host_) host_->hasWindow = true;
     wall_.start();
-    if (!config_.record.empty())
+    if (!config_.record.empty()) {
         recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall, &config_.startRecord);
+        engine::AudioService& audio = engine::Director::get().audio();
+        recorder_->volumes(audio.backgroundMusicVolume(), audio.effectsVolume());
+    }
     bench_ = WindowBench::fromEnvironment();
     return true;
 }

@@ -153,6 +153,7 @@ TEST(Recorder, TheHeaderAndClockLinesGiveTheReplayTheSessionsClock) {
     double start = app::recordedEpoch(1766624400.1234);
     EXPECT_DOUBLE_EQ(start, 1766624400.123);
     app::InputRecorder recorder(start, true, &record);
+    recorder.volumes(0.25f, 1.0f);
     double later = app::recordedEpoch(1766624407.98765);
     recorder.clock(later, 90);
     recorder.touch(app::InputRecorder::Touch::Cancel, {57, 105}, 95);
@@ -176,6 +177,8 @@ TEST(Recorder, TheHeaderAndClockLinesGiveTheReplayTheSessionsClock) {
         }
         if (!driver.step(c, result)) break;
     }
+    EXPECT_FLOAT_EQ(engine::Director::get().audio().backgroundMusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(engine::Director::get().audio().effectsVolume(), 1.0f);
     EXPECT_TRUE(std::find_if(commands.begin(), commands.end(), [](const app::Command& c) {
                     return c.kind == app::Command::Kind::ClockSet;
                 }) != commands.end());

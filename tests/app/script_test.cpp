@@ -145,6 +145,8 @@ TEST(Script, BadLinesNameTheirLine) {
         {"dump   # nothing", "script:1: dump needs FILE.json"},
         {"wait 1\nTap 1 2", "script:2: unknown command 'Tap'"},
         {"cancel 1", "script:1: cancel needs X Y"},
+        {"volume 0.5", "script:1: volume needs MUSIC EFFECTS"},
+        {"volume 0.5 2", "script:1: a volume is from 0 to 1, not 2"},
         {"record Life", "script:1: record needs KEY=VALUE, not 'Life'"},
         {"record =3", "script:1: record needs KEY=VALUE, not '=3'"},
         {"record Life=", "script:1: bad value '' for Life"},

@@ -221,6 +221,10 @@ TEST(Window, ARecordedRoundReplaysHeadlessToTheSameRecordAndScore) {
             store.setInt(key, value);
         store.setInt("StartTime", int64_t(std::time(nullptr)) - 170);
         store.flush();
+        // The music turned down in an earlier session (thousandths).
+        engine::SettingsStore prefs((data / "preferences.dat").string());
+        prefs.setInt("MusicVolume", 400);
+        prefs.flush();
     }
 
     Player player;
@@ -253,6 +257,7 @@ TEST(Window, ARecordedRoundReplaysHeadlessToTheSameRecordAndScore) {
     std::string text = readAll(recording);
     EXPECT_NE(text.find("\nrecord "), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("GameRounds=8"), std::string::npos);
+    EXPECT_NE(text.find("\nvolume 0.4"), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("\nclock ="), std::string::npos) << "no clock line after the stall";
     EXPECT_NE(text.find("\ncancel "), std::string::npos) << "the touch lost to the background";
     EXPECT_NE(text.find("\nbackground\n"), std::string::npos);
