@@ -15,12 +15,17 @@
 // The window needs a display: bench/run starts this under xvfb-run when
 // DISPLAY is unset. Lines starting with "= " are the summary.
 //
-// Run: bench_session [--idle-seconds S]
+// With --window WxH the window run alone, in a window of W x H opened from
+// saved preferences (960x1600 draws the 2x pack); its summary line is
+// "= window_large".
+//
+// Run: bench_session [--idle-seconds S] [--window WxH]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "app/preferences.h"
 
 #include <chrono>
 #include <cstdio>
@@ -125,13 +130,20 @@ void headless(const std::string& binary, const std::string& assets, const std::s
     fs::remove_all(dir);
 }
 
-void window(const std::string& binary, const std::string& assets, double idleSeconds) {
+void window(const std::string& binary, const std::string& assets, double idleSeconds, int width = 0,
+            int height = 0) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         std::printf("Window: no display (run under xvfb-run); skipped\n");
         std::printf("= window skipped\n");
         return;
     }
     std::string dir = makeDir("window");
+    if (width > 0) {
+        fs::create_directories(dir + "/data");
+        app::Preferences prefs(dir + "/data");
+        prefs.setWindow({true, 0, 0, width, height, false});
+        prefs.sync();
+    }
     auto t0 = Clock::now();
     Child c = spawn({binary, "--verbose", "--data-dir", dir + "/data", "--assets", assets}, dir, true);
     // Read stderr until the first drawn frame; keep draining it after.
@@ -170,7 +182,8 @@ void window(const std::string& binary, const std::string& assets, double idleSec
     std::printf("Window (%s): first frame after %.0f ms; menu idle %.1f %% of a core over %.0f s; "
                 "peak RSS %.1f MB\n",
                 renderer.empty() ? "renderer unknown" : renderer.c_str(), firstFrameMs, idle, wall, rssMB);
-    std::printf("= window start_ms=%.1f idle_pct=%.2f rss_mb=%.1f\n", firstFrameMs, idle, rssMB);
+    std::printf("= %s start_ms=%.1f idle_pct=%.2f rss_mb=%.1f\n", width > 0 ? "window_large" : "window",
+                firstFrameMs, idle, rssMB);
     fs::remove_all(dir);
 }
 
@@ -178,9 +191,16 @@ void window(const std::string& binary, const std::string& assets, double idleSec
 
 int main(int argc, char** argv) {
     double idleSeconds = 10;
-    for (int i = 1; i + 1 < argc; ++i)
+    int width = 0, height = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--window") == 0) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    }
     signal(SIGPIPE, SIG_IGN);
+    if (width > 0 && height > 0) {
+        window(GLOAM_BINARY, GLOAM_TEST_ASSET_DIR, idleSeconds, width, height);
+        return 0;
+    }
     headless(GLOAM_BINARY, GLOAM_TEST_ASSET_DIR, GLOAM_BENCH_SOURCE_DIR "/data/session.script");
     window(GLOAM_BINARY, GLOAM_TEST_ASSET_DIR, idleSeconds);
     return 0;

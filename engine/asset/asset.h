@@ -85,8 +85,13 @@ public:
     // them (uploaded()) and decodes them again when one needs them back, so
     // the 2x pack is not held twice.
     void setDropUploadedPixels(bool drop) { dropUploaded_ = drop; }
-    // Renderers call this after copying a texture's pixels.
+    // Renderers call this after copying a texture's pixels; they are let go
+    // of at the next dropUploaded() (the end of the frame), unless a
+    // renderer asked to keep them (it draws from them itself, as turned
+    // frames are): then until no renderer has asked for kKeepFrames frames.
     void uploaded(const Texture* texture);
+    void keepPixels(const Texture* texture);
+    void dropUploaded();
 
 private:
     RefPtr<Texture> decode(const std::string& name);
@@ -96,6 +101,10 @@ private:
     float density_ = 1;
     bool dropUploaded_ = false;
     std::set<uint64_t> dropped_;   // pending again after an upload
+    static constexpr uint64_t kKeepFrames = 120;
+    std::map<uint64_t, uint64_t> kept_;   // id -> the frame it was last asked to keep
+    uint64_t frame_ = 0;                  // dropUploaded() calls
+    std::map<uint64_t, std::string> toDrop_;   // uploaded this frame: id -> name
     std::set<std::string> missing_;
     bool lazy_ = false;
     std::map<uint64_t, std::string> pending_;   // texture id -> image name

@@ -143,11 +143,35 @@ void TextureCache::rematchDensity() {
 
 void TextureCache::uploaded(const Texture* texture) {
     if (!dropUploaded_ || !texture || texture->pixels.empty()) return;
-    auto it = images_.find(texture->name);
-    if (it == images_.end() || it->second.get() != texture) return;
-    std::vector<uint8_t>().swap(it->second->pixels);
-    pending_[texture->id] = texture->name;
-    dropped_.insert(texture->id);
+    toDrop_[texture->id] = texture->name;
+}
+
+void TextureCache::keepPixels(const Texture* texture) {
+    if (!texture) return;
+    kept_[texture->id] = frame_;
+}
+
+void TextureCache::dropUploaded() {
+    ++frame_;
+    // Pixels kept for a renderer that has not asked again for a while.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (frame_ - it->second <= kKeepFrames) {
+            toDrop_.erase(it->first);
+            ++it;
+            continue;
+        }
+        for (auto& [name, texture] : images_)
+            if (texture->id == it->first && dropUploaded_) toDrop_[it->first] = name;
+        it = kept_.erase(it);
+    }
+    for (auto& [id, name] : toDrop_) {
+        auto it = images_.find(name);
+        if (it == images_.end() || it->second->id != id || it->second->pixels.empty()) continue;
+        std::vector<uint8_t>().swap(it->second->pixels);
+        pending_[id] = name;
+        dropped_.insert(id);
+    }
+    toDrop_.clear();
 }
 
 void TextureCache::decodePending(const Texture* texture) {
@@ -177,6 +201,8 @@ void TextureCache::clear() {
     missing_.clear();
     pending_.clear();
     dropped_.clear();
+    kept_.clear();
+    toDrop_.clear();
     density_ = 1;
 }
 

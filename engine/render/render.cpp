@@ -524,6 +524,8 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
     if (!caps_.keepsPixels || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
     const Texture& t = *q.texture;
+    // Turned pictures are made from the texels: the cache keeps them.
+    TextureCache::get().keepPixels(&t);
     if (t.pixels.empty()) TextureCache::get().decodePending(&t);
     if (t.pixels.size() < size_t(t.width) * t.height * 4) return nullptr;
     turn::TexelRect r = turn::texelsOf(t, shape);
@@ -988,6 +990,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
 }
 
 void Renderer::present() {
+    TextureCache::get().dropUploaded();
     if (!renderer_) return;
     if (scaled_) presentScaled();
     else if (window_) SDL_RenderPresent(renderer_);

@@ -221,16 +221,26 @@ TEST_F(AssetTest, UploadedPixelsAreDroppedAndReadBack) {
     Texture* a = cache.image("a.png");
     ASSERT_NE(a, nullptr);
     cache.uploaded(a);
+    cache.dropUploaded();
     EXPECT_FALSE(a->pixels.empty()) << "off unless a window asks";
     cache.setDropUploadedPixels(true);
     uint32_t version = a->version;
     cache.uploaded(a);
+    EXPECT_FALSE(a->pixels.empty()) << "kept until the frame ends";
+    cache.dropUploaded();
     EXPECT_EQ(a->pixels.capacity(), 0u);
     EXPECT_TRUE(a->opaque) << "what the pixels were stays known";
     cache.decodePending(a);
     ASSERT_EQ(a->pixels.size(), 4u * 2 * 4);
     EXPECT_EQ(a->pixels[0], 0x11);
     EXPECT_EQ(a->version, version);
+    // A renderer that draws from the texels itself keeps them.
+    cache.uploaded(a);
+    cache.keepPixels(a);
+    cache.dropUploaded();
+    cache.uploaded(a);
+    cache.dropUploaded();
+    EXPECT_FALSE(a->pixels.empty());
     cache.setDropUploadedPixels(false);
 }
 
