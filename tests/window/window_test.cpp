@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include "app/run.h"
 #include "app/window.h"
 #include "engine/engine.h"
@@ -205,6 +208,30 @@ int iconWidth(SDL_Window* window) {
     return w;
 }
 
+// Ends a run that hangs (a window manager that never answers) after
+// `seconds`, so the test fails instead of waiting for ctest's timeout.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : thread_([this, seconds] {
+              for (int i = 0; i < seconds * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              while (!done_) {
+                  fired_ = true;
+                  forceQuit();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              }
+          }) {}
+    ~Watchdog() {
+        done_ = true;
+        thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+private:
+    std::atomic<bool> done_{false}, fired_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 // The launcher's window: its class and icon, then what a second and a third
@@ -231,7 +258,11 @@ TEST(Window, IsTheLaunchersAndRemembersSizeVolumesAndFullscreen) {
             forceQuit();
         }
     });
-    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    {
+        Watchdog dog(20);
+        EXPECT_EQ(runGame({"--data-dir", data}), 0);
+        EXPECT_FALSE(dog.fired()) << "the first launch hung";
+    }
     EXPECT_EQ(cls, app::kAppId);
     EXPECT_EQ(icon, 128) << "the window shows its icon";
     EXPECT_EQ(densityLarge, 2.0f) << "960x1600 pixels for 480x800 points: the 2x pack";
@@ -248,7 +279,11 @@ TEST(Window, IsTheLaunchersAndRemembersSizeVolumesAndFullscreen) {
         testing_window::pushKey(window, SDLK_F11);
         forceQuit();
     });
-    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    {
+        Watchdog dog(20);
+        EXPECT_EQ(runGame({"--data-dir", data}), 0);
+        EXPECT_FALSE(dog.fired()) << "the second launch hung";
+    }
     EXPECT_EQ(w * 10000 + h, 9601600);
     EXPECT_EQ(music, 0.3f);
     EXPECT_EQ(effects, 0.0f);
@@ -261,7 +296,11 @@ TEST(Window, IsTheLaunchersAndRemembersSizeVolumesAndFullscreen) {
         full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
         forceQuit();
     });
-    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    {
+        Watchdog dog(20);
+        EXPECT_EQ(runGame({"--data-dir", data}), 0);
+        EXPECT_FALSE(dog.fired()) << "the third launch hung";
+    }
     app::setFrameHook({});
     EXPECT_TRUE(full) << "F11 is remembered";
 }
