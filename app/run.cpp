@@ -150,6 +150,8 @@ int runWindowed(const Options& o, const std::string& dataDir, AppDelegate& game)
     // go of once uploaded.
     engine::TextureCache::get().setLazy(true);
     engine::TextureCache::get().setDropUploadedPixels(true);
+    // What the next screens show is decoded ahead, on a thread of its own.
+    engine::TextureCache::get().setPrefetching(true);
     // Large pictures come and go (decoding, the pack's density changing):
     // give them back to the system when freed, instead of letting glibc
     // raise its threshold and keep them in a heap that does not shrink.

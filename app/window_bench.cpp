@@ -76,7 +76,9 @@ void WindowBench::frameDone(double ms, bool drew) {
     bool results = shown.count("GameOverLayer") > 0;
     if (results && !onResults_) {
         MemoryUse m = memoryUse();
-        note("round %lld %.2f %ld %ld\n", ++rounds_, t, m.residentKb, m.peakKb);
+        engine::TextureCache& images = engine::TextureCache::get();
+        note("round %lld %.2f %ld %ld %zu %zu\n", ++rounds_, t, m.residentKb, m.peakKb, images.images(),
+             images.decodedBytes() / 1024);
         if (log_) std::fflush(log_);
         // The lives come back while the next round is reached.
         if (play_) engine::WallClock::advance(1800);

@@ -4,8 +4,9 @@
 //   GLOAM_BENCH_LOG=FILE   one line a frame, "frame T_MS MS DREW" (time since
 //                          start, the frame's own time, 1 when it presented);
 //                          "screens T_MS NAME..." when the screens shown
-//                          change; "round N T_MS RSS_KB PEAK_KB" at each
-//                          results screen.
+//                          change; "round N T_MS RSS_KB PEAK_KB IMAGES
+//                          IMAGE_KB" at each results screen (the images
+//                          decoded so far and their pixels).
 //   GLOAM_BENCH_PLAY=1     plays as the soak bot does (forward buttons, then
 //                          a chain of three dragged cell by cell), through
 //                          the window's own touch queue; moves a manual clock

@@ -92,11 +92,34 @@ public:
     void uploaded(const Texture* texture);
     void keepPixels(const Texture* texture);
     void dropUploaded();
+    // Decodes these images on a thread of its own, ahead of the screen that
+    // shows them, so switching to it does not wait for the decoding; a
+    // decode then takes them from there (waiting for one still being
+    // decoded). A no-op unless prefetching is on (a window: a headless run
+    // decodes only for screenshots) and for images whose pixels are here.
+    void prefetch(const std::vector<std::string>& names);
+    void setPrefetching(bool on) { prefetching_ = on; }
+    // Makes the pixels of a texture let go of after upload (or not decoded
+    // yet) available: at once where they are decoded or prefetching is off,
+    // else false for now, and they are decoded on the prefetch thread.
+    bool pixelsWithoutWaiting(const Texture* texture);
+    ~TextureCache();
+    // Images cached and the bytes of their pixels (for the benchmarks).
+    size_t images() const { return images_.size(); }
+    size_t decodedBytes() const;
 
 private:
+    TextureCache();
     RefPtr<Texture> decode(const std::string& name);
     // The file for `name` at the current density, and that density.
     std::string pathFor(const std::string& name, float& density) const;
+    // A prefetched image's pixels, when one was asked for `name`.
+    // True when it was asked for at `path`: `out` is the texture, or null
+    // when it could not be decoded (logged).
+    bool takePrefetched(const std::string& name, const std::string& path, RefPtr<Texture>& out);
+    bool prefetching_ = false;
+    struct Prefetcher;
+    std::unique_ptr<Prefetcher> prefetcher_;
     std::map<std::string, RefPtr<Texture>> images_;
     float density_ = 1;
     bool dropUploaded_ = false;

@@ -1,8 +1,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/asset/adopt.h"
 #include "engine/asset/asset.h"
@@ -50,9 +54,125 @@ bool pngSize(const std::string& path, int& w, int& h) {
 
 }  // namespace
 
+// Decodes queued files one after another; the game's thread takes them.
+struct TextureCache::Prefetcher {
+    struct Result {
+        std::string path;
+        bool ok = false;
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels;
+        std::string error;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::deque<std::pair<std::string, std::string>> queue;   // name, path
+    std::map<std::string, Result> results;
+    std::set<std::string> asked;                             // queued or decoded, not taken
+    std::string current;                                     // being decoded
+    bool stopping = false;
+    std::thread thread;
+
+    ~Prefetcher() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            wake.notify_one();
+        }
+        if (thread.joinable()) thread.join();
+    }
+    void add(const std::string& name, const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!asked.insert(name).second) return;
+        queue.push_back({name, path});
+        if (!thread.joinable()) thread = std::thread([this] { work(); });
+        wake.notify_one();
+    }
+    // Asked for and decoded, so take() will not wait.
+    bool ready(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return results.count(name) > 0;
+    }
+    // False when `name` was never asked for.
+    bool take(const std::string& name, Result& out) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!asked.count(name)) return false;
+        done.wait(lock, [&] { return results.count(name) > 0; });
+        out = std::move(results[name]);
+        results.erase(name);
+        asked.erase(name);
+        return true;
+    }
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            auto [name, path] = queue.front();
+            queue.pop_front();
+            lock.unlock();
+            Result r;
+            r.path = path;
+            SDL_Surface* image = IMG_Load(path.c_str());
+            r.ok = image && toRgba(image, r.w, r.h, r.pixels);
+            if (!r.ok) r.error = SDL_GetError();
+            if (image) SDL_FreeSurface(image);
+            lock.lock();
+            results[name] = std::move(r);
+            done.notify_all();
+        }
+    }
+};
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() = default;
+
 TextureCache& TextureCache::get() {
     static TextureCache cache;
     return cache;
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    if (!prefetching_) return;
+    for (const std::string& name : names) {
+        auto cached = images_.find(name);
+        if (missing_.count(name) || (cached != images_.end() && !cached->second->pixels.empty())) continue;
+        float density = 1;
+        std::string path = pathFor(name, density);
+        if (path.empty()) continue;   // image() logs it when it is needed
+        if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
+        prefetcher_->add(name, path);
+    }
+}
+
+bool TextureCache::pixelsWithoutWaiting(const Texture* texture) {
+    if (!texture || !texture->pixels.empty()) return texture != nullptr;
+    auto it = pending_.find(texture->id);
+    if (it == pending_.end()) return false;
+    if (!prefetching_) {
+        decodePending(texture);
+        return !texture->pixels.empty();
+    }
+    if (prefetcher_ && prefetcher_->ready(it->second)) {
+        decodePending(texture);
+        return !texture->pixels.empty();
+    }
+    prefetch({it->second});
+    return false;
+}
+
+bool TextureCache::takePrefetched(const std::string& name, const std::string& path, RefPtr<Texture>& out) {
+    Prefetcher::Result r;
+    if (!prefetcher_ || !prefetcher_->take(name, r)) return false;
+    // Asked for at another density: decoded again.
+    if (r.path != path) return false;
+    if (!r.ok) {
+        log("asset: cannot decode image '%s': %s", name.c_str(), r.error.c_str());
+        return true;
+    }
+    out = adopt(new Texture());
+    out->name = name;
+    out->setPixels(r.w, r.h, std::move(r.pixels));
+    return true;
 }
 
 Texture* TextureCache::image(const std::string& name) {
@@ -96,6 +216,11 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
         pending_[texture->id] = name;
         return texture;
     }
+    RefPtr<Texture> texture;
+    if (takePrefetched(name, path, texture)) {
+        if (texture) texture->density = density;
+        return texture;
+    }
     SDL_Surface* image = IMG_Load(path.c_str());
     std::vector<uint8_t> pixels;
     bool ok = image && toRgba(image, w, h, pixels);
@@ -104,7 +229,7 @@ RefPtr<Texture> TextureCache::decode(const std::string& name) {
         log("asset: cannot decode image '%s': %s", name.c_str(), SDL_GetError());
         return {};
     }
-    RefPtr<Texture> texture = adopt(new Texture());
+    texture = adopt(new Texture());
     texture->name = name;
     texture->setPixels(w, h, std::move(pixels));
     texture->density = density;
@@ -196,7 +321,14 @@ void TextureCache::decodePending(const Texture* texture) {
     if (again) t->version = version;
 }
 
+size_t TextureCache::decodedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, t] : images_) bytes += t->pixels.size();
+    return bytes;
+}
+
 void TextureCache::clear() {
+    prefetcher_.reset();
     images_.clear();
     missing_.clear();
     pending_.clear();

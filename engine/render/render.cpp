@@ -524,10 +524,11 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
     if (!caps_.keepsPixels || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
     const Texture& t = *q.texture;
-    // Turned pictures are made from the texels: the cache keeps them.
+    // Turned pictures are made from the texels: the cache keeps them, and
+    // until the pixels a window let go of are back the quad is drawn as triangles.
     TextureCache::get().keepPixels(&t);
-    if (t.pixels.empty()) TextureCache::get().decodePending(&t);
-    if (t.pixels.size() < size_t(t.width) * t.height * 4) return nullptr;
+    if (!TextureCache::get().pixelsWithoutWaiting(&t) || t.pixels.size() < size_t(t.width) * t.height * 4)
+        return nullptr;
     turn::TexelRect r = turn::texelsOf(t, shape);
     std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
     auto sym = turns_->symmetric.find(area);

@@ -55,6 +55,14 @@ constexpr float kLivesFontSize = 13;
 constexpr float kSplashSeconds = 3.0f;
 const char* const kSplashImage = "logo-screen.png";
 constexpr int kSplashZ = 200;
+// What the menu, the first round and its results show, decoded while the
+// splash is up so that no switch waits for them (the menu's sheets alone
+// took a frame of 150 ms).
+const std::vector<std::string> kDecodedDuringSplash = {
+    "menu.png", "Star_Effect.png", "dust.png", "BG.png", "menu_namechange_bg.png", "fog.png",
+    "LIFE_meter_Full.png", "In_Game.png", "ingame_bg.png", "howtoplay_popup.png", "skip_ro.png",
+    "skip_btn.png", "character_pumpkin.png", "insane_effect1.png", "insane_effect2.png", "glowNew.png",
+    "time-up_bg.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png", "blackBGStore.png", "level_popup.png"};
 
 engine::SettingsStore& settings() { return engine::Director::get().store(); }
 
@@ -157,6 +165,7 @@ void GameScene::flashLayer() {
     engine::Size win = engine::Director::get().winSize();
     logo->setPosition(win.width / 2, win.height / 2);
     addChild(logo, kSplashZ);
+    engine::TextureCache::get().prefetch(kDecodedDuringSplash);
     logo->runAction(engine::Sequence::create(
         {engine::DelayTime::create(kSplashSeconds), engine::CallFunc::create(this, &GameScene::AddMenu)}));
 }

@@ -254,6 +254,45 @@ TEST_F(AssetTest, MissingAndBadImagesLogOnceAndYieldNull) {
     EXPECT_EQ(logCount("asset: cannot decode image 'garbage.png'"), 1);
 }
 
+// Decoded ahead on the prefetch thread: the same texture image() would give,
+// the same one line for a bad file, and nothing asked twice.
+TEST_F(AssetTest, PrefetchedImagesAreTheDecodedOnes) {
+    writePng(root_ / "img/half.png", 3, 2, [](int, int y) { return y == 0 ? 0xFF000080u : 0x0000FFFFu; });
+    writePng(root_ / "solid.png", 2, 2, [](int, int) { return 0x10203FFFu; });
+    writeText(root_ / "garbage.png", "this is not a png at all");
+    Texture* solid = TextureCache::get().image("solid.png");
+    TextureCache::get().setPrefetching(true);
+    TextureCache::get().prefetch({"img/half.png", "solid.png", "garbage.png", "nothing.png", "img/half.png"});
+    TextureCache::get().setPrefetching(false);
+    Texture* half = TextureCache::get().image("img/half.png");
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->name, "img/half.png");
+    ASSERT_EQ(half->pixels.size(), 3u * 2 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(half->pixels.begin(), half->pixels.begin() + 4),
+              (std::vector<uint8_t>{255, 0, 0, 128}));
+    EXPECT_FALSE(half->opaque);
+    EXPECT_EQ(TextureCache::get().image("img/half.png"), half);
+    EXPECT_EQ(TextureCache::get().image("solid.png"), solid) << "a cached image is not decoded again";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(TextureCache::get().image("garbage.png"), nullptr);
+        EXPECT_EQ(TextureCache::get().image("nothing.png"), nullptr);
+    }
+    EXPECT_EQ(logCount("asset: cannot decode image 'garbage.png'"), 1);
+    EXPECT_EQ(logCount("asset: missing image 'nothing.png'"), 1);
+    // Lazy (a window decodes when first drawing): the pending decode takes the prefetched pixels.
+    writePng(root_ / "later.png", 2, 1, [](int x, int) { return x ? 0x00FF00FFu : 0xFF0000FFu; });
+    TextureCache::get().setLazy(true);
+    Texture* later = TextureCache::get().image("later.png");
+    ASSERT_NE(later, nullptr);
+    TextureCache::get().setPrefetching(true);
+    TextureCache::get().prefetch({"later.png"});
+    TextureCache::get().setPrefetching(false);
+    TextureCache::get().setLazy(false);
+    EXPECT_TRUE(later->pixels.empty());
+    TextureCache::get().decodePending(later);
+    EXPECT_EQ(later->pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+}
+
 struct FrameCase {
     const char* sheet;
     const char* frame;
