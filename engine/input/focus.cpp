@@ -108,11 +108,18 @@ std::vector<Node*> FocusNavigator::targets() const {
     return result;
 }
 
-// The focus if it can still be reached, else the target nearest the middle
-// of the screen (where a screen's main button usually is).
+// The focus if it can still be reached, else the screen's first focus, else
+// the target nearest the middle of the screen (where a screen's main button
+// usually is).
 Node* FocusNavigator::validFocus(const std::vector<Node*>& targets) {
     Node* f = focus_.get();
     if (f && std::find(targets.begin(), targets.end(), f) != targets.end()) return f;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        if ((*it)->isFirstFocus()) {
+            focus_ = *it;
+            return *it;
+        }
+    }
     Size win = loop().design;
     Vec2 middle{win.width / 2, win.height / 2};
     Node* best = nullptr;

@@ -86,6 +86,10 @@ public:
     // slider knob); its screen handles the keys while it has the focus.
     void setFocusable(bool on) { focusable_ = on; }
     bool isFocusable() const { return focusable_; }
+    // Where the focus starts on its screen (a popup's harmless answer);
+    // without one it starts on the button nearest the middle.
+    void setFirstFocus(bool on) { firstFocus_ = on; }
+    bool isFirstFocus() const { return firstFocus_; }
     virtual void setColor(Color3B c) { color_ = c; }
     Color3B getColor() const { return color_; }
     void setContentSize(Size s) { contentSize_ = s; }
@@ -167,7 +171,7 @@ private:
     Vec2 position_, anchor_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     int opacity_ = 255;
-    bool visible_ = true, focusable_ = false;
+    bool visible_ = true, focusable_ = false, firstFocus_ = false;
     Color3B color_;
     Size contentSize_;
     bool running_ = false, cleanedUp_ = false, pausedSelf_ = false;

@@ -27,6 +27,8 @@ void backBuutonCallLayer::loadData() {
 
     auto* no = engine::ImageButton::fromFiles("no-inactive.png", "no-active.png",
                                               engine::handler(this, &backBuutonCallLayer::onNo));
+    // Keys start on No: Escape then Enter must not end the game unasked.
+    no->setFirstFocus(true);
     auto* noMenu = engine::Menu::create(no);
     noMenu->setPosition(395, 297);
     addChild(noMenu, 6, 113);

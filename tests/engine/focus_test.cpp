@@ -90,6 +90,13 @@ TEST_F(Focus, TheFirstKeyShowsTheRingNearTheMiddleThenArrowsGoToTheNearestThatWa
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Focus, AScreensFirstFocusWinsOverTheMiddle) {
+    add("middle", 240, 400);
+    add("no", 400, 100)->setFirstFocus(true);
+    key(Key::Down);
+    EXPECT_EQ(focused(), "no");
+}
+
 TEST_F(Focus, PressHoldsThePressedImageAndFiresOnReleaseOnlyIfStillFocused) {
     ImageButton* a = add("a", 240, 400);
     add("b", 240, 200);
