@@ -45,7 +45,9 @@ bool reachable(Node* n) {
     if (!n->isRunning()) return false;
     if (auto* b = dynamic_cast<ImageButton*>(n)) {
         auto* menu = dynamic_cast<Menu*>(b->getParent());
-        return menu && menu->isEnabled() && b->isVisible() && b->isEnabled() && menu->isVisibleInTree();
+        // A button that does nothing (a bare picture in a menu) is no stop for the ring.
+        return menu && menu->isEnabled() && b->isVisible() && b->isEnabled() && b->hasHandler() &&
+               menu->isVisibleInTree();
     }
     return n->isFocusable() && n->isVisibleInTree();
 }

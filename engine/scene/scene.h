@@ -311,6 +311,7 @@ public:
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
     void setHandler(MenuHandler h) { handler_ = std::move(h); }
+    bool hasHandler() const { return bool(handler_); }
     bool isSelected() const { return selected_; }
     void select();
     void unselect();

@@ -124,7 +124,7 @@ TEST_F(Focus, PressHoldsThePressedImageAndFiresOnReleaseOnlyIfStillFocused) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(Focus, SkipsHiddenDisabledAndCoveredButtonsButNotOnesUnderSmallPieces) {
+TEST_F(Focus, SkipsHiddenDisabledIdleAndCoveredButtonsButNotOnesUnderSmallPieces) {
     ImageButton* hidden = add("hidden", 240, 400);
     hidden->setVisible(false);
     ImageButton* off = add("off", 240, 420);
@@ -146,6 +146,9 @@ TEST_F(Focus, SkipsHiddenDisabledAndCoveredButtonsButNotOnesUnderSmallPieces) {
     face->setPosition(240, 700);
     scene->addChild(face, 2);
     add("popup", 100, 100, nullptr, 3);
+    // A button without a handler (the top bar's coin plus) does nothing when pressed.
+    ImageButton* idle = add("idle", 240, 560);
+    idle->setHandler({});
     std::vector<Node*> targets = focus().targets();
     std::vector<std::string> seen;
     for (Node* n : targets) seen.push_back(names[n]);
