@@ -16,7 +16,7 @@ packages=(
   # dependencies; the window tests talk to the X server (libx11-dev) under
   # Xvfb with a window manager; bench/run builds with Ninja.
   libgtest-dev libbenchmark-dev nlohmann-json3-dev dpkg-dev file ninja-build
-  libx11-dev openbox
+  libx11-dev openbox xdotool
   # The program without a GPU or a display: Mesa's software OpenGL for the
   # offscreen renderer, Xvfb (xvfb-run needs xauth) for runs in a window.
   libgl1-mesa-dri libegl1 xvfb xauth
