@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 #include "engine/core/core.h"
+#include "engine/render/image.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -62,13 +63,6 @@ struct Letterbox {
 };
 Letterbox fitLetterbox(Size design, Size view);
 
-// A pixel buffer read back from a renderer: RGBA, rows top to bottom.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-bool savePNG(const Image& image, const std::string& path);
-bool loadPNG(const std::string& path, Image& out);
 
 // What sets SDL's renderers apart, decided once from the backend a renderer
 // got; the drawing code reads these flags, never the backend's name.
@@ -236,9 +230,5 @@ bool saveScreenshot(const std::string& pngPath);
 // Frees the renderer saveScreenshot keeps; call before SDL_Quit.
 void releaseScreenshotRenderer();
 
-// The fraction of pixels whose channels differ by more than `tolerance` in
-// any channel; 1.0 when the sizes differ or a file cannot be read.
-double comparePNG(const std::string& a, const std::string& b, int tolerance);
-double compareImages(const Image& a, const Image& b, int tolerance);
 
 }  // namespace engine
