@@ -87,7 +87,12 @@ bool VirtualDisplay::start(int width, int height, bool windowManager) {
 bool VirtualDisplay::startWindowManager() {
     wm_ = spawn("openbox", {});
     for (int i = 0; i < 100; ++i) {
-        if (windowManagerRunning()) return true;
+        if (windowManagerRunning()) {
+            // It marks the root before it has finished starting: give it a
+            // moment before a window asks to be mapped.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return true;
+        }
         int status;
         if (waitpid(wm_, &status, WNOHANG) == wm_) {
             wm_ = -1;

@@ -121,15 +121,20 @@ TEST(Window, OpensAtTheLargestSizeThatFitsALaptopScreen) {
     VirtualDisplay display;
     ASSERT_TRUE(display.start(1366, 768, true)) << display.error;
     std::string data = makeTempDir();
-    int frames = 0;
+    int frames = 0, framedAt = 0;
     int top = 0, left = 0, bottom = 0, right = 0, x = 0, y = 0, w = 0, h = 0;
     app::setFrameHook([&](SDL_Window* window) {
-        // A second for the window manager to frame it and the game to refit.
-        if (++frames != 60) return;
-        SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-        SDL_GetWindowPosition(window, &x, &y);
-        SDL_GetWindowSize(window, &w, &h);
-        forceQuit();
+        ++frames;
+        // The window manager frames the window some frames after it shows;
+        // half a second more for the game to refit, ten seconds at most.
+        if (!framedAt && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top > 0)
+            framedAt = frames;
+        if ((framedAt && frames == framedAt + 30) || frames == 600) {
+            SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+            SDL_GetWindowPosition(window, &x, &y);
+            SDL_GetWindowSize(window, &w, &h);
+            forceQuit();
+        }
     });
     EXPECT_EQ(runGame({"--data-dir", data}), 0);
     app::setFrameHook({});
