@@ -48,6 +48,7 @@ std::unique_ptr<WindowBench> WindowBench::fromEnvironment() {
     if (log && *log) bench->log_ = std::fopen(log, "w");
     bench->play_ = play && *play && std::string(play) != "0";
     bench->steps_ = steps ? std::max(0, std::atoi(steps)) : 0;
+    if (bench->play_) bench->waitUntil_ = uint64_t(std::max(0, std::atoi(play)));
     return bench;
 }
 

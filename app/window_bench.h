@@ -7,11 +7,12 @@
 //                          change; "round N T_MS RSS_KB PEAK_KB IMAGES
 //                          IMAGE_KB" at each results screen (the images
 //                          decoded so far and their pixels).
-//   GLOAM_BENCH_PLAY=1     plays as the soak bot does (forward buttons, then
-//                          a chain of three dragged cell by cell), through
-//                          the window's own touch queue; moves a manual clock
-//                          (--clock) on half an hour after each round so the
-//                          lives are back.
+//   GLOAM_BENCH_PLAY=N     from director step N on (1: at once), plays as the
+//                          soak bot does (forward buttons, then a chain of
+//                          three dragged cell by cell), through the window's
+//                          own touch queue; moves a manual clock (--clock) on
+//                          half an hour after each round so the lives are
+//                          back.
 //   GLOAM_BENCH_STEPS=N    N director steps every frame and no pacing: many
 //                          rounds quickly, for memory over rounds.
 //

@@ -16,8 +16,11 @@
 // DISPLAY is unset. Lines starting with "= " are the summary.
 //
 // With --window WxH the window run alone, in a window of W x H opened from
-// saved preferences (960x1600 draws the 2x pack); its summary line is
-// "= window_large".
+// saved preferences (960x1600 draws the 2x pack); after the idle time on the
+// menu the window's bench player (GLOAM_BENCH_PLAY) goes on into a round and
+// plays it for a few seconds, so the peak covers the menu's pictures handing
+// over to the round's. Its summary line is "= window_large", with the peak on
+// the menu alone as menu_rss_mb.
 //
 // Run: bench_session [--idle-seconds S] [--window WxH]
 #include <fcntl.h>
@@ -101,6 +104,28 @@ double dumpTime(const std::string& path) {
     return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 1);
 }
 
+// VmHWM of a running process, in MB.
+double peakMB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Waits (up to timeout) for a line of the window bench's log holding text.
+bool waitForLog(const std::string& path, const char* text, double timeoutSeconds) {
+    auto until = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (Clock::now() < until) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 std::string makeDir(const std::string& name) {
     std::string tmpl = (fs::temp_directory_path() / ("gloam-bench-" + name + "-XXXXXX")).string();
     return mkdtemp(tmpl.data()) ? tmpl : "";
@@ -144,6 +169,13 @@ void window(const std::string& binary, const std::string& assets, double idleSec
         prefs.setWindow({true, 0, 0, width, height, false});
         prefs.sync();
     }
+    // The large window plays a round after the menu's idle time (60 steps a
+    // second), its player's log telling when the round shows.
+    const std::string benchLog = dir + "/bench.log";
+    if (width > 0) {
+        setenv("GLOAM_BENCH_PLAY", std::to_string(int((4 + idleSeconds) * 60)).c_str(), 1);
+        setenv("GLOAM_BENCH_LOG", benchLog.c_str(), 1);
+    }
     auto t0 = Clock::now();
     Child c = spawn({binary, "--verbose", "--data-dir", dir + "/data", "--assets", assets}, dir, true);
     // Read stderr until the first drawn frame; keep draining it after.
@@ -170,6 +202,12 @@ void window(const std::string& binary, const std::string& assets, double idleSec
     std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
     double cpu1 = cpuSeconds(c.pid);
     double wall = std::chrono::duration<double>(Clock::now() - m0).count();
+    double menuMB = peakMB(c.pid);
+    bool round = false;
+    if (width > 0) {
+        round = waitForLog(benchLog, "InGameMainLayer", 30);
+        if (round) std::this_thread::sleep_for(std::chrono::seconds(8));
+    }
     kill(c.pid, SIGTERM);
     int status = 0;
     rusage use{};
@@ -182,8 +220,16 @@ void window(const std::string& binary, const std::string& assets, double idleSec
     std::printf("Window (%s): first frame after %.0f ms; menu idle %.1f %% of a core over %.0f s; "
                 "peak RSS %.1f MB\n",
                 renderer.empty() ? "renderer unknown" : renderer.c_str(), firstFrameMs, idle, wall, rssMB);
-    std::printf("= %s start_ms=%.1f idle_pct=%.2f rss_mb=%.1f\n", width > 0 ? "window_large" : "window",
-                firstFrameMs, idle, rssMB);
+    if (width == 0) {
+        std::printf("= window start_ms=%.1f idle_pct=%.2f rss_mb=%.1f\n", firstFrameMs, idle, rssMB);
+    } else {
+        std::printf("Window at %dx%d: peak RSS %.1f MB on the menu, %.1f MB %s\n", width, height, menuMB,
+                    rssMB, round ? "with 8 s of a round after it" : "(the round never showed)");
+        std::printf("= window_large start_ms=%.1f idle_pct=%.2f menu_rss_mb=%.1f rss_mb=%.1f round=%d\n",
+                    firstFrameMs, idle, menuMB, rssMB, round ? 1 : 0);
+        unsetenv("GLOAM_BENCH_PLAY");
+        unsetenv("GLOAM_BENCH_LOG");
+    }
     fs::remove_all(dir);
 }
 

@@ -86,11 +86,14 @@ public:
     // the 2x pack is not held twice.
     void setDropUploadedPixels(bool drop) { dropUploaded_ = drop; }
     // Renderers call this after copying a texture's pixels; they are let go
-    // of at the next dropUploaded() (the end of the frame), unless a
-    // renderer asked to keep them (it draws from them itself, as turned
-    // frames are): then until no renderer has asked for kKeepFrames frames.
+    // of at once, unless a renderer asked to keep them (it draws from them
+    // itself, as turned frames are): then at the first dropUploaded() (the
+    // end of a frame) when no renderer has asked for kKeepFrames frames.
     void uploaded(const Texture* texture);
     void keepPixels(const Texture* texture);
+    // A renderer may draw from these pixels further on in this frame (a
+    // turned quad): an upload lets go of them at the end of the frame.
+    void drawsLaterThisFrame(const Texture* texture);
     void dropUploaded();
     // Decodes these images on a thread of its own, ahead of the screen that
     // shows them, so switching to it does not wait for the decoding; a
@@ -111,6 +114,8 @@ public:
 private:
     TextureCache();
     RefPtr<Texture> decode(const std::string& name);
+    // Frees the pixels of image `name` (id `id`); they are decoded again when needed.
+    void letGo(uint64_t id, const std::string& name);
     // The file for `name` at the current density, and that density.
     std::string pathFor(const std::string& name, float& density) const;
     // A prefetched image's pixels, when one was asked for `name`.
@@ -128,6 +133,7 @@ private:
     std::map<uint64_t, uint64_t> kept_;   // id -> the frame it was last asked to keep
     uint64_t frame_ = 0;                  // dropUploaded() calls
     std::map<uint64_t, std::string> toDrop_;   // uploaded this frame: id -> name
+    std::set<uint64_t> laterThisFrame_;        // drawsLaterThisFrame() ids
     std::set<std::string> missing_;
     bool lazy_ = false;
     std::map<uint64_t, std::string> pending_;   // texture id -> image name

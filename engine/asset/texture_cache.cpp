@@ -268,7 +268,15 @@ void TextureCache::rematchDensity() {
 
 void TextureCache::uploaded(const Texture* texture) {
     if (!dropUploaded_ || !texture || texture->pixels.empty()) return;
-    toDrop_[texture->id] = texture->name;
+    // Pixels no renderer draws from go at once: a screen's first frame uploads
+    // all its pictures, and holding them to the end of the frame held each
+    // twice.
+    if (kept_.count(texture->id) || laterThisFrame_.count(texture->id)) toDrop_[texture->id] = texture->name;
+    else letGo(texture->id, texture->name);
+}
+
+void TextureCache::drawsLaterThisFrame(const Texture* texture) {
+    if (texture) laterThisFrame_.insert(texture->id);
 }
 
 void TextureCache::keepPixels(const Texture* texture) {
@@ -278,6 +286,7 @@ void TextureCache::keepPixels(const Texture* texture) {
 
 void TextureCache::dropUploaded() {
     ++frame_;
+    laterThisFrame_.clear();
     // Pixels kept for a renderer that has not asked again for a while.
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (frame_ - it->second <= kKeepFrames) {
@@ -289,14 +298,16 @@ void TextureCache::dropUploaded() {
             if (texture->id == it->first && dropUploaded_) toDrop_[it->first] = name;
         it = kept_.erase(it);
     }
-    for (auto& [id, name] : toDrop_) {
-        auto it = images_.find(name);
-        if (it == images_.end() || it->second->id != id || it->second->pixels.empty()) continue;
-        std::vector<uint8_t>().swap(it->second->pixels);
-        pending_[id] = name;
-        dropped_.insert(id);
-    }
+    for (auto& [id, name] : toDrop_) letGo(id, name);
     toDrop_.clear();
+}
+
+void TextureCache::letGo(uint64_t id, const std::string& name) {
+    auto it = images_.find(name);
+    if (it == images_.end() || it->second->id != id || it->second->pixels.empty()) return;
+    std::vector<uint8_t>().swap(it->second->pixels);
+    pending_[id] = name;
+    dropped_.insert(id);
 }
 
 void TextureCache::decodePending(const Texture* texture) {
@@ -334,6 +345,7 @@ void TextureCache::clear() {
     pending_.clear();
     dropped_.clear();
     kept_.clear();
+    laterThisFrame_.clear();
     toDrop_.clear();
     density_ = 1;
 }

@@ -461,6 +461,9 @@ const DrawList& Renderer::stepTurns(const DrawList& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         turn::Shape shape;
         if (!turn::shapeOf(list[i], box_, shape)) continue;
+        // Said before any upload of the frame, so the cache does not let go
+        // of texels a turned quad further down draws from.
+        TextureCache::get().drawsLaterThisFrame(list[i].texture);
         if (!any) stepped_ = list;
         any = true;
         turn::snap(stepped_[i], box_);

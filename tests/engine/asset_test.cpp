@@ -226,17 +226,22 @@ TEST_F(AssetTest, UploadedPixelsAreDroppedAndReadBack) {
     cache.setDropUploadedPixels(true);
     uint32_t version = a->version;
     cache.uploaded(a);
-    EXPECT_FALSE(a->pixels.empty()) << "kept until the frame ends";
-    cache.dropUploaded();
-    EXPECT_EQ(a->pixels.capacity(), 0u);
+    EXPECT_EQ(a->pixels.capacity(), 0u) << "let go of at once, not held twice to the frame's end";
     EXPECT_TRUE(a->opaque) << "what the pixels were stays known";
     cache.decodePending(a);
     ASSERT_EQ(a->pixels.size(), 4u * 2 * 4);
     EXPECT_EQ(a->pixels[0], 0x11);
     EXPECT_EQ(a->version, version);
-    // A renderer that draws from the texels itself keeps them.
+    // A turned quad further on in the frame still finds them.
+    cache.drawsLaterThisFrame(a);
     cache.uploaded(a);
+    EXPECT_FALSE(a->pixels.empty());
+    cache.dropUploaded();
+    EXPECT_EQ(a->pixels.capacity(), 0u);
+    cache.decodePending(a);
+    // A renderer that draws from the texels itself keeps them.
     cache.keepPixels(a);
+    cache.uploaded(a);
     cache.dropUploaded();
     cache.uploaded(a);
     cache.dropUploaded();
