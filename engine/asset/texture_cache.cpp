@@ -106,7 +106,11 @@ struct TextureCache::Prefetcher {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping) return;
+            if (stopping) {
+                // SDL keeps a thread's error text until told the thread ends.
+                SDL_TLSCleanup();
+                return;
+            }
             auto [name, path] = queue.front();
             queue.pop_front();
             lock.unlock();
