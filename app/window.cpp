@@ -570,7 +570,7 @@ void Window::feedOne() {
 // from it (a stall, a slow start), it is set again, and the recording says
 // so before the next step.
 void Window::followRealClock() {
-    double real = engine::WallClock::system() + config_.clockOffset;
+    double real = engine::WallClock::system() + config_.clockOffset + (bench_ ? bench_->clockShift() : 0);
     if (std::abs(real - engine::WallClock::now()) <= kClockSlack) return;
     wall_.set(recordedEpoch(real));
     if (recorder_) recorder_->clock(engine::WallClock::now(), steps_);

@@ -82,9 +82,14 @@ void WindowBench::frameDone(double ms, bool drew) {
              images.decodedBytes() / 1024);
         if (log_) std::fflush(log_);
         // The lives come back while the next round is reached.
-        if (play_) engine::WallClock::advance(1800);
+        if (play_) moveClock(1800);
     }
     onResults_ = results;
+}
+
+void WindowBench::moveClock(double seconds) {
+    clockShift_ += seconds;
+    engine::WallClock::advance(seconds);
 }
 
 bool WindowBench::planMove() {
@@ -111,7 +116,7 @@ bool WindowBench::planMove() {
 bool WindowBench::planForward() {
     std::vector<ButtonSpot> buttons = visibleButtons();
     bool noLives = screensShown().count("LifeOverPopup") > 0;
-    if (noLives) engine::WallClock::advance(3600);
+    if (noLives) moveClock(3600);
     for (const char* want : kForward) {
         // The last one drawn is the front-most (a popup's play over the menu's).
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {

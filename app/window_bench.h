@@ -10,9 +10,9 @@
 //   GLOAM_BENCH_PLAY=N     from director step N on (1: at once), plays as the
 //                          soak bot does (forward buttons, then a chain of
 //                          three dragged cell by cell), through the window's
-//                          own touch queue; moves a manual clock (--clock) on
-//                          half an hour after each round so the lives are
-//                          back.
+//                          own touch queue; moves the clock on half an hour
+//                          after each round and an hour on the no-lives
+//                          popup, so the lives are back.
 //   GLOAM_BENCH_STEPS=N    N director steps every frame and no pacing: many
 //                          rounds quickly, for memory over rounds.
 //
@@ -40,15 +40,20 @@ public:
     void frameDone(double ms, bool drew);
     // Steps every frame (0: follow real time); set, the loop does not pace.
     int stepsPerFrame() const { return steps_; }
+    // Seconds the player has moved the clock on; the window's real-time
+    // clock adds them, or it would set the clock back on the next frame.
+    double clockShift() const { return clockShift_; }
 
 private:
     void note(const char* fmt, ...);
     bool planMove();
     bool planForward();
+    void moveClock(double seconds);
 
     std::FILE* log_ = nullptr;
     bool play_ = false;
     int steps_ = 0;
+    double clockShift_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::set<std::string> screens_;
     bool onResults_ = false;
