@@ -24,6 +24,10 @@ namespace {
 // Textures unused for this many frames are dropped from the cache; a
 // Texture's id is never reused, so a freed one would otherwise stay forever.
 constexpr uint64_t kEvictAfterFrames = 600;
+// Textures this large (a screen's sheet or background at 2x) go after a
+// second unused: the last screen's would otherwise sit beside the next's.
+constexpr uint64_t kEvictLargeAfterFrames = 60;
+constexpr size_t kLargeTexels = 1024 * 1024;
 // On OpenGL, images and quads this large are drawn as their non-transparent
 // blocks.
 constexpr int kTile = 32;
@@ -678,8 +682,16 @@ void Renderer::evictUnused() {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = pictures.erase(it);
     }
+    // On screen counts as used, though a redraw of changed areas may not have touched it.
+    for (const DrawQuad& q : drawn_) {
+        auto used = q.texture ? cache_.find(q.texture->id) : cache_.end();
+        if (used != cache_.end()) used->second.lastFrame = frame_;
+    }
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+        uint64_t after = size_t(w) * size_t(h) >= kLargeTexels ? kEvictLargeAfterFrames : kEvictAfterFrames;
+        if (frame_ - it->second.lastFrame > after) {
             nearest_.erase(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = cache_.erase(it);
@@ -840,7 +852,7 @@ void Renderer::draw(const DrawList& in, Size design) {
         remember(list);
         drawnDesign_ = design;
     }
-    if (frame_ % 120 == 0) evictUnused();
+    if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
 }
 
 bool Renderer::drawChanges(const DrawList& in, Size design) {
@@ -937,7 +949,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     remember(list);
-    if (frame_ % 120 == 0) evictUnused();
+    if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
     return drawn;
 }
 
