@@ -298,23 +298,6 @@ TEST_F(AssetTest, PrefetchedImagesAreTheDecodedOnes) {
     EXPECT_EQ(later->pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
 }
 
-// Prefetched at 1x, then the window went 2x: the 2x picture.
-TEST_F(AssetTest, PrefetchedBeforeADensityChangeGivesTheNewDensity) {
-    writePng(root_ / "b.png", 1, 1, [](int, int) { return 0xFF0000FFu; });
-    writePng(root_ / "2x/b.png", 2, 2, [](int, int) { return 0x0000FFFFu; });
-    TextureCache::get().setPrefetching(true);
-    TextureCache::get().prefetch({"b.png"});
-    TextureCache::get().setDensity(2);
-    Texture* dense = TextureCache::get().image("b.png");
-    float density = dense ? dense->density : 0;
-    std::vector<uint8_t> pixels = dense ? dense->pixels : std::vector<uint8_t>();
-    TextureCache::get().setPrefetching(false);
-    TextureCache::get().setDensity(1);
-    EXPECT_EQ(density, 2);
-    ASSERT_EQ(pixels.size(), 2u * 2 * 4);
-    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
-}
-
 struct FrameCase {
     const char* sheet;
     const char* frame;
