@@ -92,11 +92,6 @@ struct TextureCache::Prefetcher {
         std::lock_guard<std::mutex> lock(mutex);
         return results.count(name) > 0;
     }
-    // Asked for and not taken yet.
-    std::vector<std::string> notTaken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return {asked.begin(), asked.end()};
-    }
     // False when `name` was never asked for.
     bool take(const std::string& name, Result& out) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -250,11 +245,6 @@ void TextureCache::setDensity(float density) {
     if (density == density_) return;
     density_ = density;
     rematchDensity();
-    if (!prefetcher_) return;
-    // What it holds or is decoding is at the old density: asked again at this one.
-    std::vector<std::string> again = prefetcher_->notTaken();
-    prefetcher_.reset();
-    prefetch(again);
 }
 
 void TextureCache::rematchDensity() {
