@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include "app/driver.h"
+#include "app/failure_files.h"
 #include "app/bot.h"
 #include "app/host.h"
 #include "app/log_file.h"
@@ -39,14 +40,6 @@ void setUpLog(bool verbose, const std::string& dataDir) {
     engine::setLogSink([file](const std::string& line) { file->write(line); });
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 std::string makeTemporaryDir() {
     const char* tmp = std::getenv("TMPDIR");
@@ -104,7 +97,7 @@ void applyRecord(const std::vector<Command>& commands) {
 int runHeadless(const Options& o, const std::string& dataDir, AppDelegate& game) {
     std::string text, error;
     std::vector<Command> commands;
-    if (!readFile(o.script, text)) {
+    if (!readWholeFile(o.script, text)) {
         std::fprintf(stderr, "gloamhollow: cannot read the script %s\n", o.script.c_str());
         return 2;
     }
