@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -21,6 +20,7 @@
 #include "app/screenshots.h"
 #include "app/window_bench.h"
 #include "engine/engine.h"
+#include "engine/render/damage.h"
 #include "engine/render/render.h"
 
 namespace app {
@@ -178,9 +178,8 @@ private:
     Clock::time_point lastFrame_;
     bool started_ = false;                    // lastFrame_ is set
     ScreenNotice notice_;
-    engine::DrawList shown_;                  // what the window shows now
-    std::vector<uint32_t> shownVersions_;
-    int shownW_ = 0, shownH_ = 0, framesSinceDraw_ = 0;
+    engine::ShownFrame shown_;                // what the window shows now, at its size in points
+    int framesSinceDraw_ = 0;
     bool exposed_ = true;                     // the next draw is a full one
     bool drawnOnce_ = false;
     WindowSize wanted_;                       // the size asked for at open
@@ -463,8 +462,7 @@ void Window::handleWindow(const SDL_WindowEvent& w) {
         fitDensity();
         [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
-        shown_.clear();
-        shownVersions_.clear();
+        shown_.forget();
         exposed_ = true;
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -621,30 +619,15 @@ void Window::frame(double realSeconds) {
     }
 }
 
-static bool sameQuads(const engine::DrawList& a, const engine::DrawList& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].texture != b[i].texture || a[i].blend != b[i].blend) return false;
-        if (std::memcmp(a[i].v, b[i].v, sizeof a[i].v) != 0) return false;
-    }
-    return true;
-}
-
 // A still screen is not drawn again: with a software rasteriser a redraw
 // costs a good part of a core. Redrawn anyway every second and on resize.
 bool Window::sameAsShown(const engine::DrawList& list) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    std::vector<uint32_t> versions;
-    versions.reserve(list.size());
-    for (const engine::DrawQuad& q : list) versions.push_back(q.texture ? q.texture->version : 0);
-    bool stale = ++framesSinceDraw_ >= 60 || w != shownW_ || h != shownH_;
-    bool same = !stale && versions == shownVersions_ && sameQuads(list, shown_);
-    if (same) return true;
-    shown_ = list;
-    shownVersions_ = std::move(versions);
-    shownW_ = w;
-    shownH_ = h;
+    engine::Size size{float(w), float(h)};
+    bool stale = ++framesSinceDraw_ >= 60 || !shown_.sameOutput(size);
+    if (!stale && shown_.same(list)) return true;
+    shown_.remember(list, size);
     // Negative: the next draw must be a full one.
     if (stale || exposed_) framesSinceDraw_ = -1;
     exposed_ = false;

@@ -2,6 +2,7 @@
 #include "engine/render/render.h"
 #include "engine/asset/asset.h"
 #include "engine/director/director.h"
+#include "engine/render/damage.h"
 #include "engine/render/scale.h"
 #include "engine/render/turn.h"
 
@@ -74,10 +75,6 @@ size_t firstShown(const DrawList& list, Size design) {
     return 0;
 }
 
-std::pair<uint64_t, uint32_t> keyOf(const DrawQuad& q) {
-    return q.texture ? std::make_pair(q.texture->id, q.texture->version) : std::make_pair(uint64_t(0), 0u);
-}
-
 // A quad's bounding box in view pixels, rounded outwards with a pixel to
 // spare for linear filtering.
 SDL_Rect viewBounds(const DrawQuad& q, const Letterbox& box) {
@@ -134,44 +131,6 @@ bool onPixels(const DrawQuad& q, const Letterbox& box) {
     }
     return true;
 }
-
-bool touches(const SDL_Rect& a, const SDL_Rect& b, int slack) {
-    return a.x - slack < b.x + b.w && b.x - slack < a.x + a.w && a.y - slack < b.y + b.h &&
-           b.y - slack < a.y + a.h;
-}
-
-SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect r;
-    SDL_UnionRect(&a, &b, &r);
-    return r;
-}
-
-// Changed areas, merged where they touch; past a few, one box around all.
-struct Damage {
-    std::vector<SDL_Rect> rects;
-    void add(SDL_Rect r) {
-        for (size_t i = 0; i < rects.size();) {
-            if (touches(rects[i], r, 8)) {
-                r = unite(r, rects[i]);
-                rects.erase(rects.begin() + long(i));
-                i = 0;
-            } else {
-                ++i;
-            }
-        }
-        rects.push_back(r);
-        if (rects.size() > 8) {
-            SDL_Rect all = rects[0];
-            for (const SDL_Rect& x : rects) all = unite(all, x);
-            rects = {all};
-        }
-    }
-    long area() const {
-        long a = 0;
-        for (const SDL_Rect& r : rects) a += long(r.w) * r.h;
-        return a;
-    }
-};
 
 }  // namespace
 
@@ -409,9 +368,8 @@ bool Renderer::fitScaledTarget(Size design) {
         log("render: cannot make the %dx%d surface the window is drawn into: %s", w, h, SDL_GetError());
         return false;
     }
-    drawn_.clear();
-    drawnKeys_.clear();
-    changedAll_ = true;
+    shown_.forget();
+    unpresented_.everything();
     return true;
 }
 
@@ -423,7 +381,7 @@ void Renderer::presentScaled() {
     SDL_Rect to{int(std::lround(fit.x)), int(std::lround(fit.y)), int(std::lround(surface_->w * fit.scale)),
                 int(std::lround(surface_->h * fit.scale))};
     scaler_->prepare(surface_->w, surface_->h, to);
-    bool all = changedAll_ || shown->w != presentedW_ || shown->h != presentedH_;
+    bool all = unpresented_.all || shown->w != presentedW_ || shown->h != presentedH_;
     presentedW_ = shown->w;
     presentedH_ = shown->h;
     std::vector<SDL_Rect> rects;
@@ -432,7 +390,7 @@ void Renderer::presentScaled() {
         scaler_->scale(surface_, shown, to);
         SDL_UpdateWindowSurface(window_);
     } else {
-        for (const SDL_Rect& c : changed_) {
+        for (const SDL_Rect& c : unpresented_.areas) {
             SDL_Rect r = scaler_->affected(c);
             if (r.w <= 0 || r.h <= 0) continue;
             scaler_->scale(surface_, shown, r);
@@ -440,8 +398,7 @@ void Renderer::presentScaled() {
         }
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     }
-    changed_.clear();
-    changedAll_ = false;
+    unpresented_.clear();
 }
 
 Renderer::~Renderer() {
@@ -683,7 +640,7 @@ void Renderer::evictUnused() {
         it = pictures.erase(it);
     }
     // On screen counts as used, though a redraw of changed areas may not have touched it.
-    for (const DrawQuad& q : drawn_) {
+    for (const DrawQuad& q : shown_.list()) {
         auto used = q.texture ? cache_.find(q.texture->id) : cache_.end();
         if (used != cache_.end()) used->second.lastFrame = frame_;
     }
@@ -824,17 +781,9 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
     flush(current, currentBlend, verts, indices, currentExact);
 }
 
-void Renderer::remember(const DrawList& list) {
-    drawn_ = list;
-    drawnKeys_.clear();
-    for (const DrawQuad& q : list) drawnKeys_.push_back(keyOf(q));
-    drawnW_ = width();
-    drawnH_ = height();
-}
-
 void Renderer::draw(const DrawList& in, Size design) {
     if (scaled_ && !fitScaledTarget(design)) return;
-    changedAll_ = true;
+    unpresented_.everything();
     ++frame_;
     batches_ = 0;
     int w = width(), h = height();
@@ -848,87 +797,42 @@ void Renderer::draw(const DrawList& in, Size design) {
                   int(std::lround(design.height * box_.scale))};
     drawQuads(list, firstShown(list, design), clip);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (caps_.keepsPixels) {
-        remember(list);
-        drawnDesign_ = design;
-    }
+    if (caps_.keepsPixels) remember(list, design);
     if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
 }
 
 bool Renderer::drawChanges(const DrawList& in, Size design) {
     if (scaled_ && !fitScaledTarget(design)) return false;
-    if (!caps_.keepsPixels || width() != drawnW_ || height() != drawnH_ ||
-        design.width != drawnDesign_.width || design.height != drawnDesign_.height) {
+    if (!caps_.keepsPixels || !shown_.sameOutput(outputSize(), design)) {
         draw(in, design);
         return true;
     }
     const DrawList& list = stepTurns(in);
-    // Walk both lists together; a quad missing from one side within a few
-    // places counts as added or removed, else as replaced.
-    // Textures by id: a freed one's address may come back for another.
-    std::vector<std::pair<uint64_t, uint32_t>> keys;
-    keys.reserve(list.size());
-    for (const DrawQuad& q : list) keys.push_back(keyOf(q));
-    auto same = [&](size_t i, size_t j) {
-        const DrawQuad &a = drawn_[i], &b = list[j];
-        return drawnKeys_[i] == keys[j] && a.blend == b.blend && drawsAlike(a, b);
-    };
     Damage damage;
-    auto mark = [&](const DrawQuad& q) {
-        if (canShow(q)) damage.add(viewBounds(q, box_));
-    };
-    constexpr size_t kLook = 8;
-    size_t i = 0, j = 0, n = drawn_.size(), m = list.size();
-    while (i < n || j < m) {
-        if (i < n && j < m && same(i, j)) {
-            ++i, ++j;
-            continue;
-        }
-        size_t k = 1;
-        while (i < n && k <= kLook && j + k < m && !same(i, j + k)) ++k;
-        if (i < n && k <= kLook && j + k < m) {
-            for (; k > 0; --k) mark(list[j++]);
-            continue;
-        }
-        k = 1;
-        while (j < m && k <= kLook && i + k < n && !same(i + k, j)) ++k;
-        if (j < m && k <= kLook && i + k < n) {
-            for (; k > 0; --k) mark(drawn_[i++]);
-            continue;
-        }
-        if (i < n) mark(drawn_[i++]);
-        if (j < m) mark(list[j++]);
-    }
+    shown_.diff(
+        list, [&](const DrawQuad& a, const DrawQuad& b) { return drawsAlike(a, b); },
+        [&](const DrawQuad& q) {
+            if (canShow(q)) damage.add(viewBounds(q, box_));
+        });
     if (damage.rects.empty()) {
         // A texture of an unchanged quad may be new: keep the list current.
-        remember(list);
+        remember(list, design);
         return false;
     }
     SDL_Rect clip{int(std::lround(box_.x)), int(std::lround(box_.y)),
                   int(std::lround(design.width * box_.scale)),
                   int(std::lround(design.height * box_.scale))};
-    if (damage.area() * 10 > long(clip.w) * clip.h * 6) {
+    if (damage.mostOf(clip)) {
         draw(in, design);
         return true;
     }
     size_t first = firstShown(list, design);
-    // Grow each area over the stretched quads its edge would cut.
-    Damage grown;
-    for (SDL_Rect r : damage.rects) {
-        for (bool more = true; more;) {
-            more = false;
-            for (size_t k = first; k < list.size(); ++k) {
-                const DrawQuad& q = list[k];
-                if (!canShow(q) || !stretched(q, box_)) continue;
-                SDL_Rect b = viewBounds(q, box_), cut;
-                if (!SDL_IntersectRect(&b, &r, &cut) || (cut.w == b.w && cut.h == b.h)) continue;
-                r = unite(r, b);
-                more = true;
-            }
-        }
-        grown.add(r);
-    }
-    if (grown.area() * 10 > long(clip.w) * clip.h * 6) {
+    // Stretched quads are redrawn whole: grow each area over those its edge would cut.
+    std::vector<SDL_Rect> stretchedBoxes;
+    for (size_t k = first; k < list.size(); ++k)
+        if (canShow(list[k]) && stretched(list[k], box_)) stretchedBoxes.push_back(viewBounds(list[k], box_));
+    Damage grown = damage.grownOver(stretchedBoxes);
+    if (grown.mostOf(clip)) {
         draw(in, design);
         return true;
     }
@@ -939,7 +843,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
         SDL_Rect area;
         if (!SDL_IntersectRect(&r, &clip, &area)) continue;
         drawn = true;
-        changed_.push_back(area);
+        unpresented_.add(area);
         // Clearing ignores the clip rectangle: fill the area instead.
         SDL_RenderSetClipRect(renderer_, &area);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -948,7 +852,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
         drawQuads(list, first, area);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    remember(list);
+    remember(list, design);
     if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
     return drawn;
 }

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 #include "engine/core/core.h"
+#include "engine/render/damage.h"
 #include "engine/render/image.h"
 
 struct SDL_Window;
@@ -39,7 +40,6 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
-struct SDL_Rect;
 
 namespace engine {
 class SurfaceScaler;
@@ -160,7 +160,9 @@ private:
     void uploadToAtlas(const Texture* texture, AtlasSlot& slot);
     // Draws the quads of `list` that touch `area` (view pixels), clipped to it.
     void drawQuads(const DrawList& list, size_t first, const SDL_Rect& area);
-    void remember(const DrawList& list);
+    // The list now on the output, for the next drawChanges().
+    void remember(const DrawList& list, Size design) { shown_.remember(list, outputSize(), design); }
+    Size outputSize() const { return Size(float(width()), float(height())); }
     void evictUnused();
 
     struct Cached {
@@ -202,11 +204,7 @@ private:
     SDL_Texture* atlas_ = nullptr;
     std::map<uint64_t, AtlasSlot> atlasSlots_;   // by texture id
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-    // The last list drawn and its textures' versions, for drawChanges().
-    DrawList drawn_;
-    std::vector<std::pair<uint64_t, uint32_t>> drawnKeys_;   // texture id, version
-    int drawnW_ = 0, drawnH_ = 0;
-    Size drawnDesign_;
+    ShownFrame shown_;                   // the last list drawn, for drawChanges()
     DrawList stepped_;
     struct TurnCache;
     std::unique_ptr<TurnCache> turns_;   // pictures of turned quads (software)
@@ -214,8 +212,7 @@ private:
     bool scaled_ = false;
     float density_ = 1;
     std::unique_ptr<SurfaceScaler> scaler_;
-    std::vector<SDL_Rect> changed_;     // areas of the surface drawn since the last present
-    bool changedAll_ = false;
+    Unpresented unpresented_;           // areas of the surface drawn since the last present
     int presentedW_ = 0, presentedH_ = 0;
 };
 
