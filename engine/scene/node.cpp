@@ -189,8 +189,10 @@ void Node::visit(DrawList& out, const Affine& parentToWorld, int parentOpacity, 
     for (; i < children_.size(); ++i) children_[i]->visit(out, world, opacity, color);
 }
 
-std::string Node::className() const {
-    const char* mangled = typeid(*this).name();
+std::string Node::className() const { return typeName(typeid(*this)); }
+
+std::string typeName(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;

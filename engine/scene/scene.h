@@ -28,6 +28,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include <cstring>
 #include "engine/core/core.h"
@@ -41,6 +42,9 @@ struct SpriteFrame;
 // The keys of a keyboard or gamepad, as a screen sees them: arrows or d-pad,
 // Tab and Shift+Tab, Enter/Space/A, Escape/Backspace/B, Start.
 enum class Key { Up, Down, Left, Right, Next, Previous, Press, Back, Start };
+
+// A type's name without its namespace, as Node::className() gives it.
+std::string typeName(const std::type_info& type);
 
 class Node : public Ref {
 public:
@@ -147,7 +151,7 @@ public:
     virtual void draw(DrawList& out, const Affine& toWorld, int opacity, Color3B color) {}
 
     // Describing, for the state dump.
-    virtual std::string className() const;           // the dynamic type, no namespace
+    virtual std::string className() const;           // the dynamic type, typeName() of it
     virtual std::string imageName() const { return {}; }
     virtual std::string frameName() const { return {}; }
     virtual std::string text() const { return {}; }

@@ -12,6 +12,8 @@ using namespace engine;
 
 InGameMainLayer* InGameMainLayer::sharedInstance = nullptr;
 
+static const gamescreens::Listed<InGameMainLayer> listed(30);
+
 InGameMainLayer* InGameMainLayer::initGame() {
     InGameMainLayer* layer = make<InGameMainLayer>();
     layer->initLayer();

@@ -4,6 +4,8 @@
 
 #include "game/shell/GameScene.h"
 
+static const gamescreens::Listed<AboutLayer> listed(110);
+
 AboutLayer* AboutLayer::create() {
     AboutLayer* layer = engine::make<AboutLayer>();
     layer->initLayer();

@@ -44,6 +44,8 @@ int bricksForLevel(int level) {
 
 }  // namespace
 
+static const gamescreens::Listed<GameOverLayer> listed(50);
+
 GameOverLayer* GameOverLayer::create(long score) {
     GameOverLayer* g = engine::make<GameOverLayer>();
     g->initLayer(score);

@@ -19,6 +19,8 @@ engine::Sprite* fileAt(const char* file, float x, float y) {
 
 }  // namespace
 
+static const gamescreens::Listed<InappPurchaseLayer> listed(90);
+
 InappPurchaseLayer* InappPurchaseLayer::create() {
     InappPurchaseLayer* layer = engine::make<InappPurchaseLayer>();
     layer->initLayer();

@@ -13,6 +13,8 @@ engine::Sprite* pageAt(const char* frame, float x, float y, bool visible) {
 
 }  // namespace
 
+static const gamescreens::Listed<InstructionsLayer> listed(100);
+
 InstructionsLayer* InstructionsLayer::create() {
     InstructionsLayer* layer = engine::make<InstructionsLayer>();
     layer->initLayer();

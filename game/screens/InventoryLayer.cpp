@@ -116,6 +116,8 @@ engine::Sprite* usedMark() {
 
 }  // namespace
 
+static const gamescreens::Listed<InventoryLayer> listed(80);
+
 InventoryLayer* InventoryLayer::create() {
     InventoryLayer* layer = engine::make<InventoryLayer>();
     layer->loadInventoryLayer();

@@ -38,6 +38,8 @@ MySingleton* roundState() { return MySingleton::sharedGameManager(); }
 
 }  // namespace
 
+static const gamescreens::Listed<MenuLayer> listed(20);
+
 MenuLayer* MenuLayer::create() {
     MenuLayer* m = engine::make<MenuLayer>();
     m->initLayer();

@@ -25,6 +25,8 @@ void setFrozen(engine::Node* node, bool frozen) {
 
 }  // namespace
 
+static const gamescreens::Listed<PauseLayer> listed(40);
+
 PauseLayer* PauseLayer::create() {
     PauseLayer* p = engine::make<PauseLayer>();
     p->initLayer();

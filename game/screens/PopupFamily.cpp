@@ -5,6 +5,7 @@
 #include "game/bridge/HostBridge.h"
 #include "game/screens/m9Animation.h"
 #include "game/shell/GameScene.h"
+#include "game/shell/Screens.h"
 
 namespace popups {
 
@@ -238,6 +239,10 @@ engine::Menu* addButton(engine::Node* parent, engine::ImageButton* button, float
     parent->addChild(m, z, tag);
     return m;
 }
+
+static const gamescreens::ListedName listedLifeLess("LifeLessPopup", 120);
+static const gamescreens::ListedName listedLifeOver("LifeOverPopup", 130);
+static const gamescreens::ListedName listedPowerUp("PowerUpPopup", 140);
 
 // The life-less message is tag 202; tag 302 is the life-over message (a
 // label) or the power-up popup's first tile (a sprite).

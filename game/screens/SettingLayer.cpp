@@ -5,6 +5,8 @@
 
 #include "game/shell/GameScene.h"
 
+static const gamescreens::Listed<SettingLayer> listed(60);
+
 SettingLayer* SettingLayer::create() {
     SettingLayer* layer = engine::make<SettingLayer>();
     layer->initLayer();

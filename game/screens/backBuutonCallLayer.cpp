@@ -2,6 +2,8 @@
 
 #include "game/shell/MySingleton.h"
 
+static const gamescreens::Listed<backBuutonCallLayer> listed(70);
+
 backBuutonCallLayer* backBuutonCallLayer::create() {
     backBuutonCallLayer* layer = engine::make<backBuutonCallLayer>();
     layer->initLayer();

@@ -11,6 +11,7 @@
 #include "game/screens/MenuLayer.h"
 #include "game/screens/PauseLayer.h"
 #include "game/shell/MySingleton.h"
+#include "game/shell/Screens.h"
 #include "game/shell/Timer.h"
 
 GameScene* GameScene::sharedInstance = nullptr;
@@ -169,6 +170,8 @@ void GameScene::flashLayer() {
     logo->runAction(engine::Sequence::create(
         {engine::DelayTime::create(kSplashSeconds), engine::CallFunc::create(this, &GameScene::AddMenu)}));
 }
+
+static const gamescreens::ListedName splash("Splash", 10);
 
 bool GameScene::splashShown() const {
     for (const engine::Node* child : getChildren())

@@ -2,6 +2,8 @@
 
 #include "game/shell/GameScene.h"
 
+#include <algorithm>
+
 namespace gamescreens {
 
 namespace {
@@ -34,14 +36,38 @@ std::map<std::string, int> counts() {
     return out;
 }
 
-const std::vector<std::string>& all() {
-    static const std::vector<std::string> screens = {
-        "Splash",         "MenuLayer",          "InGameMainLayer",   "PauseLayer",
-        "GameOverLayer",  "SettingLayer",       "backBuutonCallLayer", "InventoryLayer",
-        "InappPurchaseLayer", "InstructionsLayer", "AboutLayer",     "LifeLessPopup",
-        "LifeOverPopup",  "PowerUpPopup",
-    };
-    return screens;
+namespace {
+
+struct Entry {
+    int rank;
+    std::string name;
+    bool operator<(const Entry& o) const { return rank != o.rank ? rank < o.rank : name < o.name; }
+};
+
+// Filled while the program starts, before anything asks; built on first use,
+// as the files' registrations run in no fixed order.
+struct List {
+    std::vector<Entry> entries;
+    std::vector<std::string> names;
+};
+
+List& list() {
+    static List l;
+    return l;
 }
+
+}  // namespace
+
+void enlist(const std::string& name, int rank) {
+    List& l = list();
+    for (const Entry& e : l.entries)
+        if (e.name == name) return;
+    Entry entry{rank, name};
+    auto at = std::upper_bound(l.entries.begin(), l.entries.end(), entry);
+    l.names.insert(l.names.begin() + (at - l.entries.begin()), name);
+    l.entries.insert(at, entry);
+}
+
+const std::vector<std::string>& all() { return list().names; }
 
 }  // namespace gamescreens

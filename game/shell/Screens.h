@@ -5,8 +5,12 @@
 //
 //   class AboutLayer : public engine::Layer, public GameScreen { ... };
 //
-// A new screen derives from GameScreen and gets a row in allScreens()
-// (Screens.cpp), so that long runs report when they never reach it.
+// Every screen and popup puts itself on the list that long runs must reach,
+// in its own file (the one with its create()), so they report when a run
+// never reaches it:
+//
+//   static const gamescreens::Listed<AboutLayer> listed(110);
+//   static const gamescreens::ListedName lifeLess("LifeLessPopup", 120);
 #pragma once
 #include <map>
 #include <set>
@@ -30,7 +34,23 @@ namespace gamescreens {
 std::set<std::string> shown();
 // How many of each screen class are up now (the splash and popups left out).
 std::map<std::string, int> counts();
-// Every screen and popup a long run must reach, in the order runs report.
+// Every screen and popup a long run must reach, in the order runs report:
+// by rank, then by name.
 const std::vector<std::string>& all();
+
+// Puts `name` on all() at `rank` (once, however often it is called).
+void enlist(const std::string& name, int rank);
+
+// A screen class on all(), by its class name. The ranks go in tens, about as
+// a player meets the screens (the splash 10, the menu 20, a round 30, ...),
+// so that a new one fits between two; all() lists the ranks in use.
+template <class Screen>
+struct Listed {
+    explicit Listed(int rank) { enlist(engine::typeName(typeid(Screen)), rank); }
+};
+// The same for what is not a class of its own: the splash, the popups.
+struct ListedName {
+    ListedName(const char* name, int rank) { enlist(name, rank); }
+};
 
 }  // namespace gamescreens

@@ -2,10 +2,12 @@
 // tells the popups apart, and a failure it writes replays to the same event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +190,22 @@ INSTANTIATE_TEST_SUITE_P(Popups, MonkeyScreensTest,
                                            PopupCase{2, false, "LifeLessPopup"},
                                            PopupCase{5, true, "PowerUpPopup"}),
                          [](const auto& info) { return std::string(info.param.popup); });
+
+// Each screen and popup puts itself on the list from its own file, in no
+// fixed order: the report lists each once, the known ones in this order (a
+// new screen may come anywhere between them).
+TEST(MonkeyScreens, EveryScreenAndPopupIsListedOnceInReportOrder) {
+    const std::vector<std::string> known{"Splash", "MenuLayer", "InGameMainLayer", "PauseLayer",
+                                         "GameOverLayer", "SettingLayer", "backBuutonCallLayer",
+                                         "InventoryLayer", "InappPurchaseLayer", "InstructionsLayer",
+                                         "AboutLayer", "LifeLessPopup", "LifeOverPopup", "PowerUpPopup"};
+    const std::vector<std::string>& all = app::allScreens();
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
+    std::vector<std::string> knownInReport;
+    for (const std::string& s : all)
+        if (std::find(known.begin(), known.end(), s) != known.end()) knownInReport.push_back(s);
+    EXPECT_EQ(knownInReport, known);
+}
 
 TEST_F(MonkeyCheckTest, ButtonsAreWhereTheFingerPressesThem) {
     launchToMenu();
