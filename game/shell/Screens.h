@@ -11,6 +11,9 @@
 //
 //   static const gamescreens::Listed<AboutLayer> listed(110);
 //   static const gamescreens::ListedName lifeLess("LifeLessPopup", 120);
+//
+// A screen file that nothing else uses may be left out of the program (the
+// game is linked as a static library), and its registration with it.
 #pragma once
 #include <map>
 #include <set>
