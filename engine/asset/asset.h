@@ -96,12 +96,21 @@ public:
     void drawsLaterThisFrame(const Texture* texture);
     void dropUploaded();
     // Decodes these images on a thread of its own, ahead of the screen that
-    // shows them, so switching to it does not wait for the decoding; a
-    // decode then takes them from there (waiting for one still being
-    // decoded). A no-op unless prefetching is on (a window: a headless run
-    // decodes only for screenshots) and for images whose pixels are here.
+    // shows them (in the order given), so switching to it does not wait for
+    // the decoding; a decode then takes them from there (waiting for one
+    // being decoded, decoding itself one still queued). Each call is the
+    // next screen's list: what an earlier one asked for and was not taken is
+    // let go of. Decoded pixels not taken yet stay within the budget (the
+    // thread waits while over it). A density change asks again, at the new
+    // density, for what was not taken. A no-op unless prefetching is on (a
+    // window: a headless run decodes only for screenshots) and for images
+    // whose pixels are here.
     void prefetch(const std::vector<std::string>& names);
     void setPrefetching(bool on) { prefetching_ = on; }
+    bool prefetching() const { return prefetching_; }
+    void setPrefetchBudget(size_t bytes);
+    // Bytes of pixels decoded ahead and not taken yet (for the benchmarks).
+    size_t prefetchedBytes() const;
     // Makes the pixels of a texture let go of after upload (or not decoded
     // yet) available: at once where they are decoded or prefetching is off,
     // else false for now, and they are decoded on the prefetch thread.
@@ -123,7 +132,20 @@ private:
     // when it could not be decoded (logged).
     bool takePrefetched(const std::string& name, const std::string& path, RefPtr<Texture>& out);
     bool prefetching_ = false;
+    // Enough for the largest screen's pictures at 2x (the menu's, 44 MB).
+    static constexpr size_t kPrefetchBudget = 48u << 20;
+    size_t prefetchBudget_ = kPrefetchBudget;
     struct Prefetcher;
+    struct PrefetchJob {
+        std::string name, path;
+        size_t bytes = 0;     // from the PNG header; 0 when unknown
+        bool urgent = false;  // wanted now: ahead of the queue, over the budget
+    };
+    // The prefetch job for `name`: its name empty when there is nothing to decode.
+    PrefetchJob prefetchJob(const std::string& name) const;
+    // One image wanted now (a turned quad waiting for its texels).
+    void prefetchNow(const std::string& name);
+    std::vector<std::string> asked_;   // the last prefetch() list
     std::unique_ptr<Prefetcher> prefetcher_;
     std::map<std::string, RefPtr<Texture>> images_;
     float density_ = 1;

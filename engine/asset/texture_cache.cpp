@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,9 @@ bool pngSize(const std::string& path, int& w, int& h) {
 }  // namespace
 
 // Decodes queued files one after another; the game's thread takes them.
+// What it holds decoded and not yet taken stays within a budget: the worker
+// waits while the next file would go over it (one file is always allowed, or
+// a large picture would never come).
 struct TextureCache::Prefetcher {
     struct Result {
         std::string path;
@@ -63,15 +67,19 @@ struct TextureCache::Prefetcher {
         std::vector<uint8_t> pixels;
         std::string error;
     };
+    using Job = PrefetchJob;
     std::mutex mutex;
     std::condition_variable wake, done;
-    std::deque<std::pair<std::string, std::string>> queue;   // name, path
+    std::deque<Job> queue;
     std::map<std::string, Result> results;
-    std::set<std::string> asked;                             // queued or decoded, not taken
-    std::string current;                                     // being decoded
+    size_t held = 0;       // bytes of the pixels in results
+    size_t budget = 0;
+    Job current;           // being decoded (name empty when none)
+    bool currentDropped = false;   // no longer asked for: thrown away when done
     bool stopping = false;
     std::thread thread;
 
+    explicit Prefetcher(size_t budgetBytes) : budget(budgetBytes) {}
     ~Prefetcher() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -80,39 +88,113 @@ struct TextureCache::Prefetcher {
         }
         if (thread.joinable()) thread.join();
     }
-    void add(const std::string& name, const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!asked.insert(name).second) return;
-        queue.push_back({name, path});
+    bool asked(const std::string& name) const {
+        if (results.count(name) || current.name == name) return true;
+        for (const Job& j : queue)
+            if (j.name == name) return true;
+        return false;
+    }
+    void start() {
         if (!thread.joinable()) thread = std::thread([this] { work(); });
         wake.notify_one();
+    }
+    // The next screen's pictures, in the order it shows them: what was asked
+    // before and not taken is let go of, unless asked again at the same file.
+    void replace(const std::vector<Job>& jobs) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::map<std::string, const Job*> wanted;
+        for (const Job& j : jobs) wanted.emplace(j.name, &j);
+        for (auto it = results.begin(); it != results.end();) {
+            auto w = wanted.find(it->first);
+            if (w != wanted.end() && w->second->path == it->second.path) {
+                ++it;
+                continue;
+            }
+            held -= it->second.pixels.size();
+            it = results.erase(it);
+        }
+        queue.clear();
+        auto again = wanted.find(current.name);
+        if (!current.name.empty())
+            currentDropped = again == wanted.end() || again->second->path != current.path;
+        for (const Job& j : jobs) {
+            if (results.count(j.name) || (current.name == j.name && current.path == j.path)) continue;
+            auto same = [&](const Job& q) { return q.name == j.name; };
+            if (std::any_of(queue.begin(), queue.end(), same)) continue;
+            queue.push_back(j);
+        }
+        start();
+    }
+    // One picture wanted now, ahead of the others.
+    void add(const Job& job) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (asked(job.name)) return;
+        queue.push_front(job);
+        queue.front().urgent = true;
+        start();
+    }
+    // Names asked for and not taken (for asking again at another density).
+    std::vector<std::string> outstanding() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> names;
+        for (const auto& [name, r] : results) names.push_back(name);
+        if (!current.name.empty()) names.push_back(current.name);
+        for (const Job& j : queue) names.push_back(j.name);
+        return names;
     }
     // Asked for and decoded, so take() will not wait.
     bool ready(const std::string& name) {
         std::lock_guard<std::mutex> lock(mutex);
         return results.count(name) > 0;
     }
-    // False when `name` was never asked for.
+    void setBudget(size_t bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        budget = bytes;
+        wake.notify_one();
+    }
+    size_t heldBytes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    }
+    // True with the result when `name` was decoded or is being decoded (then
+    // it waits for it). One still queued is taken off the queue: false, and
+    // the caller decodes it itself, so nothing waits on a worker that waits
+    // on the budget.
     bool take(const std::string& name, Result& out) {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!asked.count(name)) return false;
-        done.wait(lock, [&] { return results.count(name) > 0; });
-        out = std::move(results[name]);
-        results.erase(name);
-        asked.erase(name);
+        done.wait(lock, [&] { return current.name != name; });
+        auto it = results.find(name);
+        if (it == results.end()) {
+            for (auto q = queue.begin(); q != queue.end(); ++q)
+                if (q->name == name) {
+                    queue.erase(q);
+                    break;
+                }
+            return false;
+        }
+        out = std::move(it->second);
+        held -= out.pixels.size();
+        results.erase(it);
+        wake.notify_one();
         return true;
+    }
+    bool mayStart() const {
+        if (queue.empty()) return false;
+        const Job& next = queue.front();
+        return next.urgent || held == 0 || held + next.bytes <= budget;
     }
     void work() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            wake.wait(lock, [this] { return stopping || mayStart(); });
             if (stopping) {
                 // SDL keeps a thread's error text until told the thread ends.
                 SDL_TLSCleanup();
                 return;
             }
-            auto [name, path] = queue.front();
+            current = queue.front();
             queue.pop_front();
+            std::string path = current.path;
             lock.unlock();
             Result r;
             r.path = path;
@@ -121,7 +203,12 @@ struct TextureCache::Prefetcher {
             if (!r.ok) r.error = SDL_GetError();
             if (image) SDL_FreeSurface(image);
             lock.lock();
-            results[name] = std::move(r);
+            if (!currentDropped) {
+                held += r.pixels.size();
+                results[current.name] = std::move(r);
+            }
+            current = Job();
+            currentDropped = false;
             done.notify_all();
         }
     }
@@ -135,18 +222,46 @@ TextureCache& TextureCache::get() {
     return cache;
 }
 
+TextureCache::PrefetchJob TextureCache::prefetchJob(const std::string& name) const {
+    PrefetchJob job;
+    auto cached = images_.find(name);
+    if (missing_.count(name) || (cached != images_.end() && !cached->second->pixels.empty())) return job;
+    float density = 1;
+    std::string path = pathFor(name, density);
+    if (path.empty()) return job;   // image() logs it when it is needed
+    int w = 0, h = 0;
+    if (pngSize(path, w, h)) job.bytes = size_t(w) * h * 4;
+    job.name = name;
+    job.path = path;
+    return job;
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     if (!prefetching_) return;
+    asked_ = names;
+    std::vector<PrefetchJob> jobs;
     for (const std::string& name : names) {
-        auto cached = images_.find(name);
-        if (missing_.count(name) || (cached != images_.end() && !cached->second->pixels.empty())) continue;
-        float density = 1;
-        std::string path = pathFor(name, density);
-        if (path.empty()) continue;   // image() logs it when it is needed
-        if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
-        prefetcher_->add(name, path);
+        PrefetchJob job = prefetchJob(name);
+        if (!job.name.empty()) jobs.push_back(job);
     }
+    if (jobs.empty() && !prefetcher_) return;
+    if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>(prefetchBudget_);
+    prefetcher_->replace(jobs);
 }
+
+void TextureCache::prefetchNow(const std::string& name) {
+    PrefetchJob job = prefetchJob(name);
+    if (job.name.empty()) return;
+    if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>(prefetchBudget_);
+    prefetcher_->add(job);
+}
+
+void TextureCache::setPrefetchBudget(size_t bytes) {
+    prefetchBudget_ = bytes;
+    if (prefetcher_) prefetcher_->setBudget(bytes);
+}
+
+size_t TextureCache::prefetchedBytes() const { return prefetcher_ ? prefetcher_->heldBytes() : 0; }
 
 bool TextureCache::pixelsWithoutWaiting(const Texture* texture) {
     if (!texture || !texture->pixels.empty()) return texture != nullptr;
@@ -160,7 +275,7 @@ bool TextureCache::pixelsWithoutWaiting(const Texture* texture) {
         decodePending(texture);
         return !texture->pixels.empty();
     }
-    prefetch({it->second});
+    prefetchNow(it->second);
     return false;
 }
 
@@ -245,6 +360,16 @@ void TextureCache::setDensity(float density) {
     if (density == density_) return;
     density_ = density;
     rematchDensity();
+    if (!prefetcher_) return;
+    // What it holds or is decoding is at the old density: the same names,
+    // those not taken yet, asked again at this one.
+    std::vector<std::string> left = prefetcher_->outstanding(), again;
+    std::set<std::string> leftSet(left.begin(), left.end());
+    for (const std::string& name : asked_)
+        if (leftSet.erase(name)) again.push_back(name);
+    for (const std::string& name : left)
+        if (leftSet.erase(name)) again.push_back(name);
+    prefetch(again);
 }
 
 void TextureCache::rematchDensity() {
@@ -344,6 +469,8 @@ size_t TextureCache::decodedBytes() const {
 
 void TextureCache::clear() {
     prefetcher_.reset();
+    asked_.clear();
+    prefetchBudget_ = kPrefetchBudget;
     images_.clear();
     missing_.clear();
     pending_.clear();

@@ -436,19 +436,32 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
     if (!caps_.keepsPixels || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
     const Texture& t = *q.texture;
-    // Turned pictures are made from the texels: the cache keeps them, and
-    // until the pixels a window let go of are back the quad is drawn as triangles.
-    TextureCache::get().keepPixels(&t);
-    if (!TextureCache::get().pixelsWithoutWaiting(&t) || t.pixels.size() < size_t(t.width) * t.height * 4)
-        return nullptr;
     turn::TexelRect r = turn::texelsOf(t, shape);
     std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
     auto sym = turns_->symmetric.find(area);
-    if (sym == turns_->symmetric.end()) sym = turns_->symmetric.emplace(area, turn::quarterSymmetric(t, r)).first;
     turn::Shape drawn = shape;
-    if (sym->second) turn::toFirstQuarter(drawn);
+    auto found = turns_->pictures.end();
+    if (sym != turns_->symmetric.end()) {
+        if (sym->second) turn::toFirstQuarter(drawn);
+        found = turns_->pictures.find(turn::keyOf(t, drawn));
+    }
+    // A picture made already needs no texels (a quad turned once and left,
+    // as the menu's eye, would hold its whole sheet's pixels).
+    if (found == turns_->pictures.end()) {
+        // Turned pictures are made from the texels: the cache keeps them, and
+        // until the pixels a window let go of are back the quad is drawn as triangles.
+        TextureCache::get().keepPixels(&t);
+        if (!TextureCache::get().pixelsWithoutWaiting(&t) || t.pixels.size() < size_t(t.width) * t.height * 4)
+            return nullptr;
+        // A first decode gives the texture its version.
+        area[1] = int64_t(t.version);
+        drawn = shape;
+        sym = turns_->symmetric.find(area);
+        if (sym == turns_->symmetric.end()) sym = turns_->symmetric.emplace(area, turn::quarterSymmetric(t, r)).first;
+        if (sym->second) turn::toFirstQuarter(drawn);
+    }
     turn::Key key = turn::keyOf(t, drawn);
-    auto found = turns_->pictures.find(key);
+    if (found == turns_->pictures.end()) found = turns_->pictures.find(key);
     if (found == turns_->pictures.end()) {
         turn::Picture pic = turn::render(t, drawn, r);
         TurnCache::Picture entry;

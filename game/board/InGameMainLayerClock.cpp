@@ -230,6 +230,7 @@ void InGameMainLayer::timeUp() {
 
     round->roundMatchCount = starsForMoves(round->roundMatchCount);
     GameScene* game = GameScene::sharedScene();
+    game->decodeAheadForResults();
     game->writeGameData();
     game->readGameData();
 

@@ -278,10 +278,13 @@ void GameOverLayer::progressBarIncrement(float) {
         unschedule(&GameOverLayer::progressBarIncrement);
         engine::log("progress bar over................... 111111111111111");
         buttonsEnabled = false;
-        if (levelUpReached)
+        if (levelUpReached) {
             showLevelPopup();
-        else
+        } else {
             buttonsEnabled = true;
+            // All shown: what another round shows is next.
+            game()->decodeAheadForRound();
+        }
         return;
     }
     engine::log("animateProgressBarValueToReach : %d", barTarget);
@@ -341,6 +344,7 @@ void GameOverLayer::LevelUpDigDone() {
         addChild(effect, 50);
     }
     buttonsEnabled = true;
+    game()->decodeAheadForRound();
 }
 
 void GameOverLayer::addFullMeter() {

@@ -56,14 +56,25 @@ constexpr float kLivesFontSize = 13;
 constexpr float kSplashSeconds = 3.0f;
 const char* const kSplashImage = "logo-screen.png";
 constexpr int kSplashZ = 200;
-// What the menu, the first round and its results show, decoded while the
-// splash is up so that no switch waits for them (the menu's sheets alone
-// took a frame of 150 ms).
-const std::vector<std::string> kDecodedDuringSplash = {
-    "menu.png", "Star_Effect.png", "dust.png", "BG.png", "menu_namechange_bg.png", "fog.png",
-    "LIFE_meter_Full.png", "In_Game.png", "ingame_bg.png", "howtoplay_popup.png", "skip_ro.png",
-    "skip_btn.png", "character_pumpkin.png", "insane_effect1.png", "insane_effect2.png", "glowNew.png",
-    "time-up_bg.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png", "blackBGStore.png", "level_popup.png"};
+// What each screen shows, decoded on a thread before it comes, so that no
+// switch waits for them (the menu's sheets alone took a frame of 150 ms).
+// Each list is asked for when its screen is next, not all at once: at 2x the
+// three are over 100 MB of pixels, and the menu's textures are still held
+// while the round's come. The menu asks for the round's when Play is
+// pressed (its dust plays for a second first), the round for the results'
+// at time-up (the caption and the flying tiles take three seconds), the
+// results for the round's, for another round.
+const std::vector<std::string> kMenuPictures = {
+    "menu.png", "BG.png", "menu_namechange_bg.png", "fog.png", "LIFE_meter_Full.png", "dust.png"};
+const std::vector<std::string> kRoundPictures = {
+    "ingame_bg.png", "howtoplay_popup.png", "skip_btn.png", "skip_ro.png", "In_Game.png",
+    "character_pumpkin.png", "glowNew.png", "insane_effect1.png", "insane_effect2.png"};
+const std::vector<std::string> kResultsPictures = {
+    "time-up_bg.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png", "Star_Effect.png", "blackBGStore.png",
+    "level_popup.png"};
+// A screen asks once what it has just added has drawn: an ask lets go of
+// what the one before it asked for and was not taken yet.
+constexpr float kDecodeAheadDelay = 0.1f;
 
 engine::SettingsStore& settings() { return engine::Director::get().store(); }
 
@@ -158,6 +169,22 @@ void GameScene::addGameLayer(engine::Ref* sender) {
     addChild(InGameMainLayer::initGame());
 }
 
+void GameScene::decodeAheadForRound() { decodeAhead(kRoundPictures); }
+
+void GameScene::decodeAheadForResults() { decodeAhead(kResultsPictures); }
+
+void GameScene::decodeAhead(const std::vector<std::string>& next) {
+    // Only the latest screen's ask goes out: a switch before the delay ends
+    // must not bring back the list of the screen it left.
+    if (!engine::TextureCache::get().prefetching()) return;
+    uint64_t ask = ++decodeAheadAsks_;
+    auto send = [this, ask, &next] {
+        if (ask == decodeAheadAsks_) engine::TextureCache::get().prefetch(next);
+    };
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kDecodeAheadDelay), engine::CallFunc::create(send)}));
+}
+
 void GameScene::AddMenu() { addMenuLayer(nullptr); }
 
 void GameScene::flashLayer() {
@@ -166,7 +193,8 @@ void GameScene::flashLayer() {
     engine::Size win = engine::Director::get().winSize();
     logo->setPosition(win.width / 2, win.height / 2);
     addChild(logo, kSplashZ);
-    engine::TextureCache::get().prefetch(kDecodedDuringSplash);
+    ++decodeAheadAsks_;
+    engine::TextureCache::get().prefetch(kMenuPictures);
     logo->runAction(engine::Sequence::create(
         {engine::DelayTime::create(kSplashSeconds), engine::CallFunc::create(this, &GameScene::AddMenu)}));
 }

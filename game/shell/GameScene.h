@@ -20,6 +20,10 @@ public:
     void addGameLayer(engine::Ref* sender);
     void AddMenu();
     void flashLayer();
+    // Has what the round, or the results, show decoded on a thread before
+    // they come (a window only; nothing changes headless).
+    void decodeAheadForRound();
+    void decodeAheadForResults();
     // The splash is up (flashLayer's picture, until the menu replaces it).
     bool splashShown() const;
     void playButtonSound();
@@ -87,5 +91,7 @@ private:
     void initGameData();
     // Makes `label` the lives label and holds it while no screen does.
     void keepLivesLabel(engine::Label* label);
+    void decodeAhead(const std::vector<std::string>& next);
     engine::RefPtr<engine::Label> ownLivesLabel_;
+    uint64_t decodeAheadAsks_ = 0;   // decodeAhead() calls, so a late one is dropped
 };

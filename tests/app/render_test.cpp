@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <SDL.h>
+#include <SDL_image.h>
 #include <filesystem>
 #include <unistd.h>
 #include "engine/engine.h"
@@ -381,6 +382,47 @@ TEST(RenderTurned, SpinningRedrawsAtEachStepAndMatchesAFullDraw) {
     // 20 degrees in steps of 2: ten new pictures, not one a frame.
     EXPECT_GE(drawn, 9);
     EXPECT_LE(drawn, 11);
+}
+
+// A quad turned once and left (the menu's eye) is drawn again from its
+// picture: the window's cache does not decode or keep its sheet's pixels
+// for it.
+TEST(RenderTurned, APictureMadeOnceNeedsNoTexelsAgain) {
+    fs::path root = fs::temp_directory_path() / ("gloam-turned-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    {
+        auto sheet = halves(40);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(sheet->pixels.data(), 40, 40, 32, 160, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(IMG_SavePNG(s, (root / "sheet.png").c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    engine::Files::get().setRoot(root.string());
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.clear();
+    cache.setLazy(true);
+    cache.setDropUploadedPixels(true);
+    auto r = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(r);
+    auto bg = solid(100, 200, 0, 0, 0, 255);
+    Texture* sheet = cache.image("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    DrawList list = {quad(bg.get(), 0, 0, 100, 200, false), turnedQuad(sheet, 50, 100, 20, 30)};
+    Image first, again;
+    r->draw(list, {100, 200});
+    ASSERT_TRUE(r->readPixels(first));
+    for (int frame = 0; frame < 200; ++frame) cache.dropUploaded();
+    EXPECT_TRUE(sheet->pixels.empty()) << "let go of once no new picture needs them";
+    r->draw(list, {100, 200});
+    cache.dropUploaded();
+    EXPECT_TRUE(sheet->pixels.empty()) << "drawn from its picture, not decoded again";
+    ASSERT_TRUE(r->readPixels(again));
+    EXPECT_EQ(engine::compareImages(first, again, 0), 0.0);
+    cache.setLazy(false);
+    cache.setDropUploadedPixels(false);
+    cache.clear();
+    engine::Files::get().clear();
+    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RenderTest, ::testing::Values(false, true),

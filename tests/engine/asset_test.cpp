@@ -298,6 +298,78 @@ TEST_F(AssetTest, PrefetchedImagesAreTheDecodedOnes) {
     EXPECT_EQ(later->pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
 }
 
+// Polls `done` for up to five seconds (the prefetch thread's work).
+template <class Pred>
+bool eventually(Pred done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        SDL_Delay(10);
+    }
+    return done();
+}
+
+// The prefetch thread holds no more than its budget of pixels not taken (one
+// picture always, however large); a decode of a picture still queued does
+// not wait for it; a new list lets go of what the last one left untaken; a
+// density change asks again at the new density.
+TEST_F(AssetTest, PrefetchHoldsItsBudgetAndNeverMakesADecodeWait) {
+    auto colour = [](uint32_t c) { return [c](int, int) { return c; }; };
+    writePng(root_ / "a.png", 16, 16, colour(0xFF0000FFu));   // 1024 bytes decoded
+    writePng(root_ / "b.png", 16, 16, colour(0x00FF00FFu));
+    writePng(root_ / "c.png", 16, 16, colour(0x0000FFFFu));
+    writePng(root_ / "big.png", 32, 32, colour(0x808080FFu));  // 4096 bytes, over the budget alone
+    TextureCache& cache = TextureCache::get();
+    cache.setLazy(true);
+    cache.setPrefetching(true);
+    cache.setPrefetchBudget(1500);
+    Texture* a = cache.image("a.png");
+    Texture* b = cache.image("b.png");
+    Texture* c = cache.image("c.png");
+    ASSERT_TRUE(a && b && c);
+    cache.prefetch({"a.png", "b.png", "c.png"});
+    EXPECT_TRUE(eventually([&] { return cache.prefetchedBytes() == 1024; }));
+    SDL_Delay(100);
+    EXPECT_EQ(cache.prefetchedBytes(), 1024u) << "b waits until a is taken";
+    // c is still queued: decoded here, at once, and taken off the queue.
+    cache.decodePending(c);
+    ASSERT_EQ(c->pixels.size(), 1024u);
+    EXPECT_EQ(c->pixels[2], 255);
+    cache.decodePending(a);
+    ASSERT_EQ(a->pixels.size(), 1024u);
+    EXPECT_EQ(a->pixels[0], 255);
+    // a taken: b comes; c does not (decoded already).
+    EXPECT_TRUE(eventually([&] { return cache.prefetchedBytes() == 1024; }));
+    SDL_Delay(100);
+    EXPECT_EQ(cache.prefetchedBytes(), 1024u);
+    // The next screen's list: b, never taken, is let go of; a picture over the budget still comes.
+    Texture* big = cache.image("big.png");
+    cache.prefetch({"big.png"});
+    EXPECT_TRUE(eventually([&] { return cache.prefetchedBytes() == 4096; }));
+    cache.decodePending(big);
+    EXPECT_EQ(big->pixels.size(), 4096u);
+    EXPECT_EQ(cache.prefetchedBytes(), 0u);
+    cache.decodePending(b);
+    EXPECT_EQ(b->pixels.size(), 1024u) << "let go of, then decoded when needed";
+
+    // Asked for at 1x; the window then goes 2x: the thread holds the 2x picture.
+    writePng(root_ / "d.png", 4, 4, colour(0xFF0000FFu));
+    writePng(root_ / "2x/d.png", 8, 8, colour(0x0000FFFFu));
+    cache.setPrefetchBudget(64u << 20);
+    cache.prefetch({"d.png"});
+    cache.setDensity(2);
+    EXPECT_TRUE(eventually([&] { return cache.prefetchedBytes() == 8u * 8 * 4; }));
+    Texture* d = cache.image("d.png");
+    ASSERT_NE(d, nullptr);
+    cache.decodePending(d);
+    EXPECT_EQ(d->density, 2);
+    ASSERT_EQ(d->pixels.size(), 8u * 8 * 4);
+    EXPECT_EQ(d->pixels[2], 255);
+    EXPECT_EQ(cache.prefetchedBytes(), 0u);
+    cache.setPrefetching(false);
+    cache.setLazy(false);
+    cache.setDensity(1);
+}
+
 struct FrameCase {
     const char* sheet;
     const char* frame;
