@@ -132,8 +132,8 @@ private:
     // when it could not be decoded (logged).
     bool takePrefetched(const std::string& name, const std::string& path, RefPtr<Texture>& out);
     bool prefetching_ = false;
-    // Enough for the largest screen's pictures at 2x (the menu's, 44 MB).
-    static constexpr size_t kPrefetchBudget = 48u << 20;
+    // Enough for the largest screen's pictures at 2x (the results', 55 MB).
+    static constexpr size_t kPrefetchBudget = 64u << 20;
     size_t prefetchBudget_ = kPrefetchBudget;
     struct Prefetcher;
     struct PrefetchJob {

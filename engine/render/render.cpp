@@ -26,9 +26,13 @@ namespace {
 // Texture's id is never reused, so a freed one would otherwise stay forever.
 constexpr uint64_t kEvictAfterFrames = 600;
 // Textures this large (a screen's sheet or background at 2x) go after a
-// second unused: the last screen's would otherwise sit beside the next's.
+// second unused while those held are over kLargeBytes, least recently used
+// first: the last screen's would otherwise sit beside the next's. Under it
+// they stay, so a picture that comes back within a screen (insane mode's, a
+// sheet under a popup) is not decoded again on the frame that shows it.
 constexpr uint64_t kEvictLargeAfterFrames = 60;
 constexpr size_t kLargeTexels = 1024 * 1024;
+constexpr size_t kLargeBytes = 48u << 20;
 // On OpenGL, images and quads this large are drawn as their non-transparent
 // blocks.
 constexpr int kTile = 32;
@@ -657,17 +661,33 @@ void Renderer::evictUnused() {
         auto used = q.texture ? cache_.find(q.texture->id) : cache_.end();
         if (used != cache_.end()) used->second.lastFrame = frame_;
     }
-    for (auto it = cache_.begin(); it != cache_.end();) {
+    size_t largeBytes = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> idleLarge;   // last frame used, id
+    std::vector<uint64_t> gone;
+    for (auto& [id, c] : cache_) {
         int w = 0, h = 0;
-        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-        uint64_t after = size_t(w) * size_t(h) >= kLargeTexels ? kEvictLargeAfterFrames : kEvictAfterFrames;
-        if (frame_ - it->second.lastFrame > after) {
-            nearest_.erase(it->second.texture);
-            SDL_DestroyTexture(it->second.texture);
-            it = cache_.erase(it);
-        } else {
-            ++it;
+        SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
+        uint64_t idle = frame_ - c.lastFrame;
+        if (idle > kEvictAfterFrames) {
+            gone.push_back(id);
+        } else if (size_t(w) * size_t(h) >= kLargeTexels) {
+            largeBytes += size_t(w) * size_t(h) * 4;
+            if (idle > kEvictLargeAfterFrames) idleLarge.push_back({c.lastFrame, id});
         }
+    }
+    std::sort(idleLarge.begin(), idleLarge.end());
+    for (auto [last, id] : idleLarge) {
+        if (largeBytes <= kLargeBytes) break;
+        int w = 0, h = 0;
+        SDL_QueryTexture(cache_[id].texture, nullptr, nullptr, &w, &h);
+        largeBytes -= size_t(w) * size_t(h) * 4;
+        gone.push_back(id);
+    }
+    for (uint64_t id : gone) {
+        auto it = cache_.find(id);
+        nearest_.erase(it->second.texture);
+        SDL_DestroyTexture(it->second.texture);
+        cache_.erase(it);
     }
 }
 

@@ -146,6 +146,7 @@ void InGameMainLayer::loadGridforPlay(Ref* sender) {
     }
     insaneEffect1 = effect1;
     insaneEffect2 = effect2;
+    GameScene::sharedScene()->decodeAhead(GameScene::Next::InsaneMode);
 
     resetRoundState();
     round->backOverlayOpen = false;

@@ -230,7 +230,7 @@ void InGameMainLayer::timeUp() {
 
     round->roundMatchCount = starsForMoves(round->roundMatchCount);
     GameScene* game = GameScene::sharedScene();
-    game->decodeAheadForResults();
+    game->decodeAhead(GameScene::Next::Results);
     game->writeGameData();
     game->readGameData();
 

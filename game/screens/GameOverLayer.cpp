@@ -283,7 +283,7 @@ void GameOverLayer::progressBarIncrement(float) {
         } else {
             buttonsEnabled = true;
             // All shown: what another round shows is next.
-            game()->decodeAheadForRound();
+            game()->decodeAhead(GameScene::Next::AnotherRound);
         }
         return;
     }
@@ -344,7 +344,7 @@ void GameOverLayer::LevelUpDigDone() {
         addChild(effect, 50);
     }
     buttonsEnabled = true;
-    game()->decodeAheadForRound();
+    game()->decodeAhead(GameScene::Next::AnotherRound);
 }
 
 void GameOverLayer::addFullMeter() {

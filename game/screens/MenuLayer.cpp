@@ -272,7 +272,7 @@ void MenuLayer::playEffect(engine::Ref*) {
                 roundState()->quitPopupOpen);
     if (roundState()->menuBusy || roundState()->quitPopupOpen) return;
     roundState()->menuBusy = true;
-    game()->decodeAheadForRound();
+    game()->decodeAhead(GameScene::Next::Round);
     if (game()->soundOn)
         engine::Director::get().audio().playEffect("Sounds/MATCH 3 BEGNING FX OPT 2.mp3");
     game()->playButtonSound();

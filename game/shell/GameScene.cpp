@@ -59,19 +59,24 @@ constexpr int kSplashZ = 200;
 // What each screen shows, decoded on a thread before it comes, so that no
 // switch waits for them (the menu's sheets alone took a frame of 150 ms).
 // Each list is asked for when its screen is next, not all at once: at 2x the
-// three are over 100 MB of pixels, and the menu's textures are still held
-// while the round's come. The menu asks for the round's when Play is
-// pressed (its dust plays for a second first), the round for the results'
-// at time-up (the caption and the flying tiles take three seconds), the
-// results for the round's, for another round.
+// lists are over 100 MB of pixels, and the textures of the screen shown are
+// held meanwhile. The splash asks for the menu's; Play for the round's (the
+// dust plays for a second first); the board, once dealt, for insane mode's;
+// time-up for the results' (the caption and the flying tiles take three
+// seconds); the filled results bar for another round's (no instructions
+// then).
 const std::vector<std::string> kMenuPictures = {
     "menu.png", "BG.png", "menu_namechange_bg.png", "fog.png", "LIFE_meter_Full.png", "dust.png"};
 const std::vector<std::string> kRoundPictures = {
     "ingame_bg.png", "howtoplay_popup.png", "skip_btn.png", "skip_ro.png", "In_Game.png",
-    "character_pumpkin.png", "glowNew.png", "insane_effect1.png", "insane_effect2.png"};
+    "character_pumpkin.png", "glowNew.png"};
+const std::vector<std::string> kAnotherRoundPictures = {
+    "ingame_bg.png", "In_Game.png", "character_pumpkin.png", "glowNew.png"};
+const std::vector<std::string> kInsanePictures = {"insane_effect1.png", "insane_effect2.png"};
+// The results' buttons are frames of the menu's sheet.
 const std::vector<std::string> kResultsPictures = {
-    "time-up_bg.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png", "Star_Effect.png", "blackBGStore.png",
-    "level_popup.png"};
+    "time-up_bg.png", "menu.png", "Star_Effect.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png",
+    "LIFE_meter_Full.png", "level_popup.png"};
 // A screen asks once what it has just added has drawn: an ask lets go of
 // what the one before it asked for and was not taken yet.
 constexpr float kDecodeAheadDelay = 0.1f;
@@ -169,9 +174,14 @@ void GameScene::addGameLayer(engine::Ref* sender) {
     addChild(InGameMainLayer::initGame());
 }
 
-void GameScene::decodeAheadForRound() { decodeAhead(kRoundPictures); }
-
-void GameScene::decodeAheadForResults() { decodeAhead(kResultsPictures); }
+void GameScene::decodeAhead(Next next) {
+    switch (next) {
+    case Next::Round: decodeAhead(kRoundPictures); break;
+    case Next::AnotherRound: decodeAhead(kAnotherRoundPictures); break;
+    case Next::InsaneMode: decodeAhead(kInsanePictures); break;
+    case Next::Results: decodeAhead(kResultsPictures); break;
+    }
+}
 
 void GameScene::decodeAhead(const std::vector<std::string>& next) {
     // Only the latest screen's ask goes out: a switch before the delay ends

@@ -20,10 +20,11 @@ public:
     void addGameLayer(engine::Ref* sender);
     void AddMenu();
     void flashLayer();
-    // Has what the round, or the results, show decoded on a thread before
-    // they come (a window only; nothing changes headless).
-    void decodeAheadForRound();
-    void decodeAheadForResults();
+    // Has what comes next decoded on a thread before it shows (a window
+    // only; nothing changes headless). Another round: from the results, no
+    // instructions.
+    enum class Next { Round, AnotherRound, InsaneMode, Results };
+    void decodeAhead(Next next);
     // The splash is up (flashLayer's picture, until the menu replaces it).
     bool splashShown() const;
     void playButtonSound();

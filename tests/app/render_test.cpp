@@ -384,6 +384,37 @@ TEST(RenderTurned, SpinningRedrawsAtEachStepAndMatchesAFullDraw) {
     EXPECT_LE(drawn, 11);
 }
 
+// Large textures unused for a second stay while those held fit in 48 MB (a
+// picture that comes back within a screen is not uploaded again); over it,
+// the least recently used go first.
+TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
+    auto r = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(r);
+    auto bg = solid(100, 200, 0, 0, 0, 255);
+    std::vector<RefPtr<Texture>> big;   // 4 MB each
+    for (int i = 0; i < 14; ++i) big.push_back(solid(1024, 1024, uint8_t(i * 10), 0, 0, 255));
+    auto drawBig = [&](int from, int to) {
+        DrawList list = {quad(bg.get(), 0, 0, 100, 200, false)};
+        for (int i = from; i < to; ++i) list.push_back(quad(big[i].get(), 0, 0, 10, 10));
+        r->draw(list, {100, 200});
+    };
+    auto idle = [&] {
+        for (int frame = 0; frame < 130; ++frame) r->draw({quad(bg.get(), 0, 0, 100, 200, false)}, {100, 200});
+    };
+    drawBig(0, 10);
+    uint64_t uploads = r->uploads();
+    idle();
+    drawBig(0, 10);
+    EXPECT_EQ(r->uploads(), uploads) << "40 MB: kept though unused for two seconds";
+    drawBig(10, 14);
+    uploads = r->uploads();
+    idle();
+    drawBig(10, 14);
+    EXPECT_EQ(r->uploads(), uploads) << "the most recently used stay";
+    drawBig(0, 10);
+    EXPECT_EQ(r->uploads(), uploads + 2) << "56 MB: two of the oldest went";
+}
+
 // A quad turned once and left (the menu's eye) is drawn again from its
 // picture: the window's cache does not decode or keep its sheet's pixels
 // for it.
