@@ -77,9 +77,14 @@ public:
     // each quad added, removed or replaced (a replaced one: both quads). A
     // quad missing from one side within a few places counts as added or
     // removed. alike(a, b) says whether two quads of the same texture,
-    // version and blending draw the same pixels.
+    // version and blending draw the same pixels; kept(i, j), when given, is
+    // called for each shown quad i taken as the unchanged new quad j.
     template <class Alike, class Changed>
-    void diff(const DrawList& list, Alike alike, Changed changed) const;
+    void diff(const DrawList& list, Alike alike, Changed changed) const {
+        diff(list, alike, changed, [](size_t, size_t) {});
+    }
+    template <class Alike, class Changed, class Kept>
+    void diff(const DrawList& list, Alike alike, Changed changed, Kept kept) const;
 
 private:
     DrawList list_;
@@ -87,8 +92,8 @@ private:
     Size output_, design_;
 };
 
-template <class Alike, class Changed>
-void ShownFrame::diff(const DrawList& list, Alike alike, Changed changed) const {
+template <class Alike, class Changed, class Kept>
+void ShownFrame::diff(const DrawList& list, Alike alike, Changed changed, Kept kept) const {
     std::vector<Key> keys;
     keys.reserve(list.size());
     for (const DrawQuad& q : list) keys.push_back(keyOf(q));
@@ -100,6 +105,7 @@ void ShownFrame::diff(const DrawList& list, Alike alike, Changed changed) const 
     size_t i = 0, j = 0, n = list_.size(), m = list.size();
     while (i < n || j < m) {
         if (i < n && j < m && same(i, j)) {
+            kept(i, j);
             ++i, ++j;
             continue;
         }

@@ -39,6 +39,9 @@ constexpr int kTile = 32;
 constexpr int kSparseMinArea = 128 * 128;
 // The side of the OpenGL atlas of sprite sheets and small images.
 constexpr int kAtlasSize = 2048;
+// From this many output pixels a design point, a quad that moved less than
+// a point is left where it was drawn (see drawsAlike()).
+constexpr float kHoldFromScale = 1.5f;
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
@@ -636,11 +639,19 @@ bool Renderer::snapsToPixels(const DrawQuad& q) const {
 bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
     if (std::memcmp(a.v, b.v, sizeof a.v) == 0) return true;
     if (!snapsToPixels(a) || !snapsToPixels(b)) return false;
+    // With two or more pixels a point, a quad that moved less than a point
+    // from where it was drawn stays there: a slow drift is redrawn once a
+    // point, as often as at one pixel a point, not once a pixel.
+    bool dense = box_.scale >= kHoldFromScale;
     for (int i = 0; i < 4; ++i) {
         const DrawVertex &x = a.v[i], &y = b.v[i];
         if (x.u != y.u || x.v != y.v || x.r != y.r || x.g != y.g || x.b != y.b || x.a != y.a) return false;
         Vec2 px = box_.designToView({x.x, x.y}), py = box_.designToView({y.x, y.y});
-        if (std::round(px.x) != std::round(py.x) || std::round(px.y) != std::round(py.y)) return false;
+        if (dense) {
+            if (std::abs(px.x - py.x) >= box_.scale || std::abs(px.y - py.y) >= box_.scale) return false;
+        } else if (std::round(px.x) != std::round(py.x) || std::round(px.y) != std::round(py.y)) {
+            return false;
+        }
     }
     return true;
 }
@@ -840,13 +851,24 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
         draw(in, design);
         return true;
     }
-    const DrawList& list = stepTurns(in);
+    const DrawList& stepped = stepTurns(in);
     Damage damage;
+    // A quad taken as unchanged though it moved a little is drawn, and
+    // compared next time, where it was drawn.
+    bool held = false;
     shown_.diff(
-        list, [&](const DrawQuad& a, const DrawQuad& b) { return drawsAlike(a, b); },
+        stepped, [&](const DrawQuad& a, const DrawQuad& b) { return drawsAlike(a, b); },
         [&](const DrawQuad& q) {
             if (canShow(q)) damage.add(viewBounds(q, box_));
+        },
+        [&](size_t i, size_t j) {
+            const DrawQuad& was = shown_.list()[i];
+            if (sameVertices(was, stepped[j])) return;
+            if (!held) held_ = stepped;
+            held = true;
+            std::memcpy(held_[j].v, was.v, sizeof was.v);
         });
+    const DrawList& list = held ? held_ : stepped;
     if (damage.rects.empty()) {
         // A texture of an unchanged quad may be new: keep the list current.
         remember(list, design);

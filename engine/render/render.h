@@ -206,6 +206,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     ShownFrame shown_;                   // the last list drawn, for drawChanges()
     DrawList stepped_;
+    DrawList held_;   // the list with quads kept where they were drawn
     struct TurnCache;
     std::unique_ptr<TurnCache> turns_;   // pictures of turned quads (software)
     // The software window (scaled_): what to scale into it at present().

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -58,12 +61,64 @@ SDL_Rect SurfaceScaler::affected(const SDL_Rect& s) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Two source rows blended, `w` of the bottom one (0..256), for n pixels.
+static void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, uint32_t w) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), wb = _mm_set1_epi16(int16_t(w)),
+                  wt = _mm_set1_epi16(int16_t(256 - w));
+    for (; x + 4 <= n; x += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wt),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wt),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+    for (; x < n; ++x) out[x] = mix(top[x], bottom[x], w);
+}
+
+// Each target pixel from two neighbouring pixels of `line` (its taps,
+// relative to the line's first pixel); the line holds one pixel more than
+// the last tap reads.
+static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, int first, uint32_t* out, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 2 <= n; x += 2) {
+        const auto &t0 = taps[x], &t1 = taps[x + 1];
+        // Two pixels side by side, each with its weights: first in the low
+        // four lanes, second in the high four.
+        __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + (t0.first - first))), zero);
+        __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + (t1.first - first))), zero);
+        int16_t a0 = int16_t(256 - t0.weight), b0 = int16_t(t0.weight), a1 = int16_t(256 - t1.weight),
+                b1 = int16_t(t1.weight);
+        __m128i m0 = _mm_mullo_epi16(p0, _mm_set_epi16(b0, b0, b0, b0, a0, a0, a0, a0));
+        __m128i m1 = _mm_mullo_epi16(p1, _mm_set_epi16(b1, b1, b1, b1, a1, a1, a1, a1));
+        // Sum the halves: pixel 0 in lanes 0-3, pixel 1 in lanes 4-7.
+        __m128i lo = _mm_unpacklo_epi64(m0, m1), hi = _mm_unpackhi_epi64(m0, m1);
+        __m128i sum = _mm_srli_epi16(_mm_add_epi16(lo, hi), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(sum, zero));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = mix(line[taps[x].first - first], line[taps[x].second - first], taps[x].weight);
+}
+
 void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part) const {
     SDL_Rect r;
     if (!SDL_IntersectRect(&part, &to_, &r) || src->w != srcW_ || src->h != srcH_) return;
     const auto* base = static_cast<const uint8_t*>(src->pixels);
     auto* out = static_cast<uint8_t*>(dst->pixels);
     bool same = srcW_ == to_.w && srcH_ == to_.h;
+    const Tap* tx = &cols_[size_t(r.x - to_.x)];
+    // The source columns the area reads, blended down the rows first.
+    int first = tx[0].first, last = tx[r.w - 1].second;
+    line_.resize(size_t(last - first + 2));
+    line_.back() = 0;
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * dst->pitch) + r.x;
         const Tap& ty = rows_[size_t(y - to_.y)];
@@ -73,16 +128,9 @@ void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect par
             std::memcpy(row, top + (r.x - to_.x), size_t(r.w) * 4);
             continue;
         }
-        const Tap* tx = &cols_[size_t(r.x - to_.x)];
-        if (ty.weight == 0) {
-            for (int x = 0; x < r.w; ++x) row[x] = mix(top[tx[x].first], top[tx[x].second], tx[x].weight);
-            continue;
-        }
-        for (int x = 0; x < r.w; ++x) {
-            uint32_t a = mix(top[tx[x].first], top[tx[x].second], tx[x].weight);
-            uint32_t b = mix(bottom[tx[x].first], bottom[tx[x].second], tx[x].weight);
-            row[x] = mix(a, b, ty.weight);
-        }
+        if (ty.weight == 0) std::memcpy(line_.data(), top + first, size_t(last - first + 1) * 4);
+        else blendRows(top + first, bottom + first, line_.data(), last - first + 1, ty.weight);
+        blendColumns(line_.data(), tx, first, row, r.w);
     }
 }
 

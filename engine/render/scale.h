@@ -23,15 +23,17 @@ public:
     void scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part) const;
     const SDL_Rect& area() const { return to_; }
 
-private:
     struct Tap {
         int first, second;   // the two source pixels
         uint32_t weight;     // of the second, 0..256
     };
+
+private:
     static std::vector<Tap> taps(int from, int to);
     std::vector<Tap> cols_, rows_;
     int srcW_ = 0, srcH_ = 0;
     SDL_Rect to_{0, 0, 0, 0};
+    mutable std::vector<uint32_t> line_;   // source rows blended, for one target row
 };
 
 }  // namespace engine

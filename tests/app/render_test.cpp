@@ -257,6 +257,51 @@ TEST(RenderChanges, ADriftWithinAPixelDrawsNothingNew) {
     }
 }
 
+// At two pixels a point (the 2x pack), a sprite that moved less than a
+// point from where it was drawn stays there: a slow drift redraws once a
+// point, as at 1x, and the picture is a full draw at the place it was drawn.
+TEST(RenderChanges, ADriftAtTwoPixelsAPointRedrawsOnceAPoint) {
+    ASSERT_TRUE(engine::initOffscreenVideo());
+    auto bg = solid(200, 400, 30, 30, 90, 255), fog = solid(40, 20, 250, 250, 250, 120);
+    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 200, 400, SDL_WINDOW_HIDDEN);
+    SDL_Window* wb = SDL_CreateWindow("b", 0, 0, 200, 400, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(wa && wb);
+    {
+        auto partial = engine::Renderer::scaledToWindow(wa), full = engine::Renderer::scaledToWindow(wb);
+        ASSERT_TRUE(partial && full);
+        partial->setDensity(2);
+        full->setDensity(2);
+        auto at = [&](float y) {
+            return DrawList{quad(bg.get(), 0, 0, 100, 200, false), quad(fog.get(), 40.2f, y, 60.2f, y + 10)};
+        };
+        partial->draw(at(100.1f), {100, 200});
+        struct Step {
+            float y;
+            bool drawn;
+            float shownAt;   // where the fog is drawn
+        };
+        const Step steps[] = {{100.3f, false, 100.1f}, {100.6f, false, 100.1f}, {101.05f, false, 100.1f},
+                              {101.2f, true, 101.2f},  {101.7f, false, 101.2f}, {100.3f, false, 101.2f},
+                              {99.0f, true, 99.0f}};
+        for (const Step& s : steps) {
+            EXPECT_EQ(partial->drawChanges(at(s.y), {100, 200}), s.drawn) << "fog at " << s.y;
+            partial->present();
+            full->draw(at(s.shownAt), {100, 200});
+            full->present();
+            SDL_Surface *sa = SDL_GetWindowSurface(wa), *sb = SDL_GetWindowSurface(wb);
+            ASSERT_TRUE(sa && sb);
+            int differing = 0;
+            for (int y = 0; y < sa->h; ++y)
+                differing += std::memcmp(static_cast<uint8_t*>(sa->pixels) + size_t(y) * sa->pitch,
+                                         static_cast<uint8_t*>(sb->pixels) + size_t(y) * sb->pitch,
+                                         size_t(sa->w) * 4) != 0;
+            EXPECT_EQ(differing, 0) << "fog at " << s.y;
+        }
+    }
+    SDL_DestroyWindow(wa);
+    SDL_DestroyWindow(wb);
+}
+
 // The software window draws at the pack's density and scales to the window
 // once: the changed areas scaled alone give the pixels a whole scale gives
 // (no seam at their edges), at every window size and density.
