@@ -3,6 +3,7 @@
 #include "engine/asset/asset.h"
 #include "engine/director/director.h"
 #include "engine/render/damage.h"
+#include "engine/render/blit.h"
 #include "engine/render/scale.h"
 #include "engine/render/turn.h"
 
@@ -350,6 +351,10 @@ struct Renderer::TurnCache {
     }
 };
 
+int Renderer::textureAccess() const {
+    return scaled_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
 void Renderer::setDensity(float density) {
     if (density > 0) density_ = density;
 }
@@ -375,6 +380,8 @@ bool Renderer::fitScaledTarget(Size design) {
         log("render: cannot make the %dx%d surface the window is drawn into: %s", w, h, SDL_GetError());
         return false;
     }
+    ownBlits_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
     shown_.forget();
     unpresented_.everything();
     return true;
@@ -474,7 +481,7 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
         TurnCache::Picture entry;
         entry.dx = pic.dx, entry.dy = pic.dy, entry.w = pic.w, entry.h = pic.h;
         if (pic.w > 0) {
-            entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic.w, pic.h);
+            entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, textureAccess(), pic.w, pic.h);
             if (!entry.texture) return nullptr;
             SDL_UpdateTexture(entry.texture, nullptr, pic.rgba.data(), pic.w * 4);
             SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -535,8 +542,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
         }
     }
     if (!c.texture) {
-        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      t->width, t->height);
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, textureAccess(), t->width, t->height);
         if (!c.texture) {
             log("render: cannot make a texture for %s: %s", t->name.c_str(), SDL_GetError());
             cache_.erase(t->id);
@@ -565,12 +571,14 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
             }
         }
     }
+    c.blocks.clear();
+    if (!t->opaque && t->width * t->height >= kSparseMinArea && ownBlits_)
+        c.blocks = blit::clearBlocks(t->pixels.data(), t->width, t->height, kTile);
     TextureCache::get().uploaded(t);
     return c.texture;
 }
 
-void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
-    SDL_Vertex view[4];
+void Renderer::viewVertices(const DrawQuad& q, SDL_Vertex (&view)[4]) const {
     bool snap = snapsToPixels(q);
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = q.v[i];
@@ -578,6 +586,11 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
         if (snap) p = {std::round(p.x), std::round(p.y)};
         view[i] = {{p.x, p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
+}
+
+void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
+    SDL_Vertex view[4];
+    viewVertices(q, view);
     auto whole = [&] {
         int base = int(verts.size());
         verts.insert(verts.end(), view, view + 4);
@@ -586,7 +599,8 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
     // Only a large, blended, unstretched quad of one colour whose x follows
     // u and y follows v (not a frame stored turned) is worth splitting.
     auto found = q.blend && q.texture ? cache_.find(q.texture->id) : cache_.end();
-    if (found == cache_.end() || found->second.occupied.empty() || stretched(q, box_)) return whole();
+    if (!caps_.sparseBlocks || found == cache_.end() || found->second.occupied.empty() || stretched(q, box_))
+        return whole();
     const Cached& c = found->second;
     const SDL_Vertex &a = view[0], &b = view[2];
     float du = b.tex_coord.x - a.tex_coord.x, dv = b.tex_coord.y - a.tex_coord.y;
@@ -778,6 +792,88 @@ void Renderer::uploadToAtlas(const Texture* t, AtlasSlot& slot) {
     ++uploads_;
 }
 
+// The rectangle a quad's view corners cover, when they lie on whole pixels
+// with the texels unscaled, neither turned nor mirrored, in one colour.
+static bool unscaledRect(const SDL_Vertex (&v)[4], int texW, int texH, SDL_Rect& to, SDL_Point& texel) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (const SDL_Vertex& p : v) {
+        x0 = std::min(x0, p.position.x), x1 = std::max(x1, p.position.x);
+        y0 = std::min(y0, p.position.y), y1 = std::max(y1, p.position.y);
+    }
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    for (const SDL_Vertex& p : v) {
+        if ((p.position.x != x0 && p.position.x != x1) || (p.position.y != y0 && p.position.y != y1)) return false;
+        if (std::memcmp(&p.color, &v[0].color, sizeof p.color) != 0) return false;
+        (p.position.x == x0 ? u0 : u1) = p.tex_coord.x;
+        (p.position.y == y0 ? v0 : v1) = p.tex_coord.y;
+    }
+    // Every corner must agree with that mapping.
+    for (const SDL_Vertex& p : v)
+        if (p.tex_coord.x != (p.position.x == x0 ? u0 : u1) || p.tex_coord.y != (p.position.y == y0 ? v0 : v1))
+            return false;
+    const SDL_Color& c = v[0].color;
+    if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+    float tx = u0 * float(texW), ty = v0 * float(texH), tw = (u1 - u0) * float(texW), th = (v1 - v0) * float(texH);
+    auto whole = [](float f) { return std::abs(f - std::round(f)) < 1e-3f; };
+    if (!whole(x0) || !whole(y0) || !whole(tx) || !whole(ty) || !whole(tw) || !whole(th)) return false;
+    to = {int(std::round(x0)), int(std::round(y0)), int(std::round(tw)), int(std::round(th))};
+    texel = {int(std::round(tx)), int(std::round(ty))};
+    // Unscaled: the quad is as wide and tall as its texels (within rounding).
+    return to.w > 0 && to.h > 0 && std::abs((x1 - x0) - tw) < 1.01f && std::abs((y1 - y0) - th) < 1.01f &&
+           texel.x >= 0 && texel.y >= 0 && texel.x + to.w <= texW && texel.y + to.h <= texH;
+}
+
+bool Renderer::blitOwn(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool blend, const SDL_Rect& area,
+                       const std::vector<uint8_t>* blocks) {
+    if (!ownBlits_ || !tex) return false;
+    int texW = 0, texH = 0, access = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    SDL_Rect to, cut;
+    SDL_Point texel;
+    if (!unscaledRect(v, texW, texH, to, texel)) return false;
+    SDL_Rect surface{0, 0, surface_->w, surface_->h}, inArea;
+    if (!SDL_IntersectRect(&to, &area, &inArea) || !SDL_IntersectRect(&inArea, &surface, &cut)) return true;
+    // What SDL has queued draws first.
+    SDL_RenderFlush(renderer_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) return false;
+    // Texels (tx, ty) of the w x h rectangle to the surface.
+    auto run = [&](int tx, int ty, int w, int h) {
+        const auto* from = static_cast<const uint8_t*>(pixels) + long(ty) * pitch + long(tx) * 4;
+        auto* into = static_cast<uint8_t*>(surface_->pixels) + long(ty - texel.y + to.y) * surface_->pitch +
+                     long(tx - texel.x + to.x) * 4;
+        if (blend) blit::blend(from, pitch, into, surface_->pitch, w, h, v[0].color.a);
+        else blit::copy(from, pitch, into, surface_->pitch, w, h);
+    };
+    int tx0 = texel.x + cut.x - to.x, ty0 = texel.y + cut.y - to.y, tx1 = tx0 + cut.w, ty1 = ty0 + cut.h;
+    if (!blend || !blocks || blocks->empty()) {
+        run(tx0, ty0, cut.w, cut.h);
+    } else {
+        // Only the blocks that have a texel to show.
+        int tilesX = (texW + kTile - 1) / kTile;
+        for (int by = ty0 / kTile; by * kTile < ty1; ++by) {
+            int y0 = std::max(ty0, by * kTile), y1 = std::min(ty1, (by + 1) * kTile);
+            for (int bx = tx0 / kTile; bx * kTile < tx1;) {
+                if (!(*blocks)[size_t(by) * tilesX + bx]) {
+                    ++bx;
+                    continue;
+                }
+                int end = bx + 1;
+                while (end * kTile < tx1 && (*blocks)[size_t(by) * tilesX + end]) ++end;
+                int x0 = std::max(tx0, bx * kTile), x1 = std::min(tx1, end * kTile);
+                run(x0, y0, x1 - x0, y1 - y0);
+                bx = end;
+            }
+        }
+    }
+    SDL_UnlockTexture(tex);
+    return true;
+}
+
 void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& area) {
     SDL_RenderSetClipRect(renderer_, &area);
     std::vector<SDL_Vertex> verts;
@@ -793,6 +889,10 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
         if (!SDL_HasIntersection(&bounds, &area)) continue;
         SDL_Vertex turned[4];
         if (SDL_Texture* picture = turnedQuad(q, turned)) {
+            if (ownBlits_) {
+                flush(current, currentBlend, verts, indices, currentExact);
+                if (blitOwn(picture, turned, true, area)) continue;
+            }
             if (!verts.empty() && (picture != current || !currentBlend || currentExact))
                 flush(current, currentBlend, verts, indices, currentExact);
             current = picture;
@@ -808,6 +908,14 @@ void Renderer::drawQuads(const DrawList& list, size_t first, const SDL_Rect& are
         const AtlasSlot* slot = q.texture ? atlasSlotFor(q.texture) : nullptr;
         SDL_Texture* tex = slot ? atlas_ : q.texture ? textureFor(q.texture) : nullptr;
         if (q.texture && (!tex || q.texture->transparent)) continue;
+        if (ownBlits_ && tex && !slot) {
+            SDL_Vertex view[4];
+            viewVertices(q, view);
+            flush(current, currentBlend, verts, indices, currentExact);
+            auto cached = cache_.find(q.texture->id);
+            if (blitOwn(tex, view, q.blend, area, cached != cache_.end() ? &cached->second.blocks : nullptr))
+                continue;
+        }
         bool exact = onPixels(q, box_);
         if (!verts.empty() && (tex != current || q.blend != currentBlend || exact != currentExact))
             flush(current, currentBlend, verts, indices, currentExact);
@@ -894,16 +1002,20 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
     ++frame_;
     batches_ = 0;
     bool drawn = false;   // changes off the screen show nothing new
+    // Under an opaque picture covering the design area there is nothing to clear.
+    bool covered = first < list.size() && coversDesign(list[first], design);
     for (const SDL_Rect& r : grown.rects) {
         SDL_Rect area;
         if (!SDL_IntersectRect(&r, &clip, &area)) continue;
         drawn = true;
         unpresented_.add(area);
-        // Clearing ignores the clip rectangle: fill the area instead.
-        SDL_RenderSetClipRect(renderer_, &area);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderFillRect(renderer_, &area);
+        if (!covered) {
+            // Clearing ignores the clip rectangle: fill the area instead.
+            SDL_RenderSetClipRect(renderer_, &area);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &area);
+        }
         drawQuads(list, first, area);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

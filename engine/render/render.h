@@ -173,10 +173,23 @@ private:
         // blocks of texels (grown by a texel, for filtering) have any alpha.
         std::vector<uint8_t> occupied;
         int tilesX = 0, tilesY = 0;
+        // For blitOwn(): which kTile x kTile blocks have a texel not clear.
+        std::vector<uint8_t> blocks;
     };
     // Appends a quad in view space, split into its occupied blocks when
     // that saves drawing transparent pixels.
     void addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices);
+    // A quad's corners in view pixels (on whole pixels where snapsToPixels()).
+    void viewVertices(const DrawQuad& q, SDL_Vertex (&view)[4]) const;
+    // The software window copies or blends an unscaled rectangle of a
+    // texture itself, clipped to `area` (see blit.h); false when the quad is
+    // not one, and SDL draws it.
+    // `blocks`, when given, says which of the texture's blocks have a texel
+    // that is not clear (see blit::clearBlocks()).
+    bool blitOwn(SDL_Texture* texture, const SDL_Vertex (&view)[4], bool blend, const SDL_Rect& area,
+                 const std::vector<uint8_t>* blocks = nullptr);
+    // The software window reads its textures' texels for blitOwn().
+    int textureAccess() const;
     // On an output that keeps its pixels (the software renderer), a quad it
     // blits as a rectangle lands on whole pixels: it is put there first, so
     // a move of less than a pixel draws nothing new.
@@ -211,6 +224,7 @@ private:
     std::unique_ptr<TurnCache> turns_;   // pictures of turned quads (software)
     // The software window (scaled_): what to scale into it at present().
     bool scaled_ = false;
+    bool ownBlits_ = false;   // the surface is one blitOwn() writes
     float density_ = 1;
     std::unique_ptr<SurfaceScaler> scaler_;
     Unpresented unpresented_;           // areas of the surface drawn since the last present

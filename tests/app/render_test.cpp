@@ -2,6 +2,7 @@
 // letterbox, on both offscreen paths; and a golden screenshot of a small
 // scene made in code.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -359,6 +360,60 @@ TEST(RenderScaled, ChangedAreasMatchAWholeScale) {
         SDL_DestroyWindow(wa);
         SDL_DestroyWindow(wb);
     }
+}
+
+// The software window copies and blends unscaled pictures itself: the
+// picture is the one SDL's software renderer draws, within a few steps of
+// rounding, and a changed area redrawn alone gives the whole redraw's pixels.
+TEST(RenderScaled, OwnBlitsDrawWhatSDLDraws) {
+    ASSERT_TRUE(engine::initOffscreenVideo());
+    // Half clear, half a gradient of alpha: every block kind and alpha.
+    RefPtr<Texture> glass(engine::make<Texture>());
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 130; ++y)
+        for (int x = 0; x < 140; ++x)
+            px.insert(px.end(), {uint8_t(x * 2), uint8_t(y * 2), 200, uint8_t(y < 40 ? 0 : (x * 7 + y) % 256)});
+    glass->setPixels(140, 130, std::move(px));
+    auto bg = solid(100, 200, 30, 60, 90, 255), dot = solid(7, 5, 250, 20, 100, 255);
+    auto scene = [&](float x) {
+        return DrawList{quad(bg.get(), 0, 0, 100, 200, false), quad(glass.get(), x, 30, x + 140, 160),
+                        quad(dot.get(), 20, 20, 27, 25), quad(glass.get(), -20, 100, 120, 230, true, 150),
+                        quad(dot.get(), 60, 10, 67, 15, false)};
+    };
+    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 100, 200, SDL_WINDOW_HIDDEN);
+    SDL_Window* wb = SDL_CreateWindow("b", 0, 0, 100, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(wa && wb);
+    {
+        auto own = engine::Renderer::scaledToWindow(wa), whole = engine::Renderer::scaledToWindow(wb);
+        auto sdl = engine::Renderer::software(100, 200);
+        ASSERT_TRUE(own && whole && sdl);
+        own->draw(scene(-30), {100, 200});
+        own->present();
+        EXPECT_TRUE(own->drawChanges(scene(-27), {100, 200}));
+        own->present();
+        whole->draw(scene(-27), {100, 200});
+        whole->present();
+        sdl->draw(scene(-27), {100, 200});
+        Image want;
+        ASSERT_TRUE(sdl->readPixels(want));
+        SDL_Surface *sa = SDL_GetWindowSurface(wa), *sb = SDL_GetWindowSurface(wb);
+        ASSERT_TRUE(sa && sb);
+        int worst = 0, differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 100; ++x) {
+                uint32_t a = static_cast<uint32_t*>(sa->pixels)[y * sa->pitch / 4 + x];
+                uint32_t b = static_cast<uint32_t*>(sb->pixels)[y * sb->pitch / 4 + x];
+                differing += (a & 0xFFFFFF) != (b & 0xFFFFFF);
+                Uint8 rgb[3];
+                SDL_GetRGB(a, sa->format, &rgb[0], &rgb[1], &rgb[2]);
+                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(rgb[c]) - int(pixel(want, x, y)[c])));
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_LE(worst, 3);
+        expectRGB(want, 62, 187, 250, 20, 100, 0);   // the opaque dot, in SDL's picture
+    }
+    SDL_DestroyWindow(wa);
+    SDL_DestroyWindow(wb);
 }
 
 // A quad turned about its centre by `degrees` (y up, counter-clockwise).
