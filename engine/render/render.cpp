@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -227,13 +228,57 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r->renderer_, &info) == 0) r->backend_ = info.name;
     r->caps_ = RendererCaps::forBackend(r->backend_);
+    // A software rasteriser asked for by name: each full present costs it
+    // the whole window, so only the changed areas are drawn and shown.
+    if (!softwareRasteriser(r->renderer_).empty() && r->presentBySubBuffer()) {
+        r->caps_.keepsPixels = true;
+        log("render: OpenGL is a software rasteriser: presenting only the changed areas");
+    }
     return r;
+}
+
+bool Renderer::presentBySubBuffer() {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    using QueryExtensions = const char* (*)(void*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const char* extensions = query ? query(wm.info.x11.display, DefaultScreen(wm.info.x11.display)) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return false;
+    copySubBuffer_ = reinterpret_cast<decltype(copySubBuffer_)>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    xDisplay_ = wm.info.x11.display;
+    xWindow_ = wm.info.x11.window;
+    return copySubBuffer_ != nullptr;
+}
+
+void Renderer::presentSubBuffer() {
+    int w = width(), h = height();
+    if (w != presentedW_ || h != presentedH_) {
+        // The rasteriser learns a new window size at a swap; the back buffer
+        // is not to be trusted after one, so the next frame is drawn whole.
+        presentedW_ = w;
+        presentedH_ = h;
+        SDL_RenderPresent(renderer_);
+        shown_.forget();
+        unpresented_.clear();
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_Rect whole{0, 0, w, h};
+    auto copy = [&](const SDL_Rect& r) {
+        SDL_Rect cut;
+        // GLX counts rows from the bottom.
+        if (SDL_IntersectRect(&r, &whole, &cut)) copySubBuffer_(xDisplay_, xWindow_, cut.x, h - cut.y - cut.h, cut.w, cut.h);
+    };
+    if (unpresented_.all) copy(whole);
+    else for (const SDL_Rect& r : unpresented_.areas) copy(r);
+    unpresented_.clear();
 }
 
 RendererCaps RendererCaps::forBackend(const std::string& name) {
     RendererCaps c;
-    c.keepsPixels = name == "software";
-    c.usesAtlas = c.sparseBlocks = c.nearestWhenExact = !c.keepsPixels;
+    c.keepsPixels = c.softwareBlits = name == "software";
+    c.usesAtlas = c.sparseBlocks = c.nearestWhenExact = !c.softwareBlits;
     return c;
 }
 
@@ -431,7 +476,7 @@ Renderer::Renderer() : turns_(std::make_unique<TurnCache>()) {}
 void Renderer::dropTurned() { turns_->drop(); }
 
 const DrawList& Renderer::stepTurns(const DrawList& list) {
-    if (!caps_.keepsPixels) return list;
+    if (!caps_.softwareBlits) return list;
     bool any = false;
     for (size_t i = 0; i < list.size(); ++i) {
         turn::Shape shape;
@@ -448,7 +493,7 @@ const DrawList& Renderer::stepTurns(const DrawList& list) {
 
 SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
-    if (!caps_.keepsPixels || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
+    if (!caps_.softwareBlits || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
     const Texture& t = *q.texture;
     turn::TexelRect r = turn::texelsOf(t, shape);
     std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
@@ -644,7 +689,7 @@ void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::v
 }
 
 bool Renderer::snapsToPixels(const DrawQuad& q) const {
-    if (!caps_.keepsPixels || !q.texture || stretched(q, box_)) return false;
+    if (!caps_.softwareBlits || !q.texture || stretched(q, box_)) return false;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = box_.designToView({q.v[i].x, q.v[i].y});
     return axisAligned(p);
@@ -652,6 +697,7 @@ bool Renderer::snapsToPixels(const DrawQuad& q) const {
 
 bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
     if (std::memcmp(a.v, b.v, sizeof a.v) == 0) return true;
+    if (caps_.keepsPixels && !caps_.softwareBlits) return movedLittle(a, b);
     if (!snapsToPixels(a) || !snapsToPixels(b)) return false;
     // With two or more pixels a point, a quad that moved less than a point
     // from where it was drawn stays there: a slow drift is redrawn once a
@@ -666,6 +712,24 @@ bool Renderer::drawsAlike(const DrawQuad& a, const DrawQuad& b) const {
         } else if (std::round(px.x) != std::round(py.x) || std::round(px.y) != std::round(py.y)) {
             return false;
         }
+    }
+    return true;
+}
+
+// OpenGL draws exactly where it is told, clipped or not: a quad only moved,
+// by less than a pixel (less than a point with two or more pixels a point),
+// from where it was drawn stays there, so a slow drift is redrawn as often
+// as on the software renderer.
+bool Renderer::movedLittle(const DrawQuad& a, const DrawQuad& b) const {
+    float limit = box_.scale >= kHoldFromScale ? box_.scale : 1.0f;
+    Vec2 shift = box_.designToView({b.v[0].x, b.v[0].y}) - box_.designToView({a.v[0].x, a.v[0].y});
+    if (std::abs(shift.x) >= limit || std::abs(shift.y) >= limit) return false;
+    for (int i = 0; i < 4; ++i) {
+        const DrawVertex &x = a.v[i], &y = b.v[i];
+        if (x.u != y.u || x.v != y.v || x.r != y.r || x.g != y.g || x.b != y.b || x.a != y.a) return false;
+        // The same shift at every corner, within rounding.
+        Vec2 d = box_.designToView({y.x, y.y}) - box_.designToView({x.x, x.y});
+        if (std::abs(d.x - shift.x) > 0.01f || std::abs(d.y - shift.y) > 0.01f) return false;
     }
     return true;
 }
@@ -992,7 +1056,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
     size_t first = firstShown(list, design);
     // Stretched quads are redrawn whole: grow each area over those its edge would cut.
     std::vector<SDL_Rect> stretchedBoxes;
-    for (size_t k = first; k < list.size(); ++k)
+    for (size_t k = first; caps_.softwareBlits && k < list.size(); ++k)
         if (canShow(list[k]) && stretched(list[k], box_)) stretchedBoxes.push_back(viewBounds(list[k], box_));
     Damage grown = damage.grownOver(stretchedBoxes);
     if (grown.mostOf(clip)) {
@@ -1028,6 +1092,7 @@ void Renderer::present() {
     TextureCache::get().dropUploaded();
     if (!renderer_) return;
     if (scaled_) presentScaled();
+    else if (copySubBuffer_) presentSubBuffer();
     else if (window_) SDL_RenderPresent(renderer_);
     else SDL_RenderFlush(renderer_);
 }

@@ -17,7 +17,9 @@
 // of its own at the pack's density (design points times setDensity()),
 // redrawing only what changed, and scales that to the window once at
 // present(), updating only the changed areas on screen. OpenGL draws
-// straight at the window's resolution.
+// straight at the window's resolution; through a software rasteriser (asked
+// for by SDL_RENDER_DRIVER) on X11 it too redraws only what changed, and
+// copies only that to the window instead of swapping buffers.
 //
 // Offscreen: under SDL's "offscreen" video driver (headless runs) the OpenGL
 // renderer where it starts (Mesa), else SDL's software renderer on a plain
@@ -67,9 +69,14 @@ Letterbox fitLetterbox(Size design, Size view);
 // What sets SDL's renderers apart, decided once from the backend a renderer
 // got; the drawing code reads these flags, never the backend's name.
 struct RendererCaps {
-    // The output holds the last frame when the next starts (software): each
-    // frame redraws only what changed.
+    // The output holds the last frame when the next starts (software, and
+    // OpenGL presenting by copying changed areas): each frame redraws only
+    // what changed.
     bool keepsPixels = false;
+    // SDL's software renderer: it blits unscaled quads as rectangles on whole
+    // pixels, draws turned quads from rotation steps, and lands a stretched
+    // quad cut by a clip rectangle up to a texel off.
+    bool softwareBlits = false;
     // Switching textures costs more than the pixels of small quads (OpenGL):
     // sheets and small images share one atlas texture.
     bool usesAtlas = false;
@@ -195,6 +202,12 @@ private:
     // a move of less than a pixel draws nothing new.
     bool snapsToPixels(const DrawQuad& q) const;
     bool drawsAlike(const DrawQuad& a, const DrawQuad& b) const;
+    bool movedLittle(const DrawQuad& a, const DrawQuad& b) const;
+    // OpenGL through a software rasteriser on X11 with GLX_MESA_copy_sub_buffer:
+    // the back buffer is never swapped, so it keeps its pixels, and present()
+    // copies the changed areas to the window. False where that is not there.
+    bool presentBySubBuffer();
+    void presentSubBuffer();
     // On the software renderer, the list with its turned quads snapped to
     // rotation steps (see turn.h); else the list itself.
     const DrawList& stepTurns(const DrawList& list);
@@ -225,6 +238,10 @@ private:
     // The software window (scaled_): what to scale into it at present().
     bool scaled_ = false;
     bool ownBlits_ = false;   // the surface is one blitOwn() writes
+    // OpenGL presenting by copying changed areas (presentBySubBuffer()).
+    void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
+    void* xDisplay_ = nullptr;
+    unsigned long xWindow_ = 0;
     float density_ = 1;
     std::unique_ptr<SurfaceScaler> scaler_;
     Unpresented unpresented_;           // areas of the surface drawn since the last present

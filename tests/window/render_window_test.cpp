@@ -1,0 +1,114 @@
+// OpenGL through a software rasteriser in a real window (Xvfb gives Mesa's):
+// only the changed areas are drawn and copied to the window, and what the
+// window shows is what a whole redraw shows.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include "engine/engine.h"
+#include "engine/render/render.h"
+#include "tests/window/display.h"
+// After gtest: Xlib's macros (None, Bool) clash with its names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using engine::DrawList;
+using engine::DrawQuad;
+using engine::RefPtr;
+using engine::Texture;
+
+namespace {
+
+RefPtr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    RefPtr<Texture> t(engine::make<Texture>());
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+    t->setPixels(w, h, std::move(px));
+    return t;
+}
+
+DrawQuad quad(const Texture* t, float x0, float y0, float x1, float y1, bool blend = true) {
+    DrawQuad q;
+    q.texture = t;
+    q.blend = blend;
+    q.v[0] = {x0, y0, 0, 1, 255, 255, 255, 255};
+    q.v[1] = {x1, y0, 1, 1, 255, 255, 255, 255};
+    q.v[2] = {x1, y1, 1, 0, 255, 255, 255, 255};
+    q.v[3] = {x0, y1, 0, 0, 255, 255, 255, 255};
+    return q;
+}
+
+// The window's pixels as the X server holds them.
+std::vector<uint32_t> shown(SDL_Window* window) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm)) return {};
+    XSync(wm.info.x11.display, False);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    XImage* image = XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace
+
+TEST(WindowRenderer, OpenGLOnASoftwareRasteriserShowsWhatAWholeRedrawShows) {
+    testing_window::VirtualDisplay display;
+    ASSERT_TRUE(display.start(400, 300, false)) << display.error;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 100, 200, SDL_WINDOW_OPENGL);
+    SDL_Window* wb = SDL_CreateWindow("b", 200, 0, 100, 200, SDL_WINDOW_OPENGL);
+    ASSERT_TRUE(wa && wb);
+    {
+        auto partial = engine::Renderer::forWindow(wa, false), whole = engine::Renderer::forWindow(wb, false);
+        ASSERT_TRUE(partial && whole);
+        if (partial->backend() != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
+        EXPECT_TRUE(partial->keepsPixels());
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto bg = solid(100, 200, 30, 30, 90, 255), fog = solid(20, 10, 250, 250, 250, 120),
+             dot = solid(4, 4, 200, 40, 40, 255);
+        auto at = [&](float fogY, float dotX) {
+            return DrawList{quad(bg.get(), 0, 0, 100, 200, false), quad(fog.get(), 40.2f, fogY, 60.2f, fogY + 10),
+                            quad(dot.get(), dotX, 150, dotX + 4, 154)};
+        };
+        // The first present learns the window's size; the next frame is drawn whole.
+        partial->draw(at(100.1f, 10), {100, 200});
+        partial->present();
+        EXPECT_TRUE(partial->drawChanges(at(100.1f, 10), {100, 200}));
+        partial->present();
+        EXPECT_FALSE(partial->drawChanges(at(100.1f, 10), {100, 200}));
+        struct Step {
+            float fogY, dotX;
+            bool drawn;
+            float fogShown;   // where the fog is drawn: a move under a pixel leaves it
+        };
+        const Step steps[] = {{100.5f, 10, false, 100.1f}, {100.5f, 30, true, 100.1f}, {103.0f, 30, true, 103.0f},
+                              {103.4f, 31, true, 103.0f}};
+        for (const Step& s : steps) {
+            EXPECT_EQ(partial->drawChanges(at(s.fogY, s.dotX), {100, 200}), s.drawn) << "fog at " << s.fogY;
+            partial->present();
+            whole->draw(at(s.fogShown, s.dotX), {100, 200});
+            whole->present();
+            std::vector<uint32_t> a = shown(wa), b = shown(wb);
+            ASSERT_EQ(a.size(), size_t(100 * 200));
+            ASSERT_EQ(a.size(), b.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+            EXPECT_EQ(differing, 0u) << "fog at " << s.fogY << ", dot at " << s.dotX;
+        }
+    }
+    SDL_DestroyWindow(wa);
+    SDL_DestroyWindow(wb);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
