@@ -374,14 +374,20 @@ struct Renderer::TurnCache {
         uint64_t lastFrame = 0;
     };
     std::map<turn::Key, Picture> pictures;
-    std::map<std::array<int64_t, 6>, bool> symmetric;   // texture id, version, texel rect
+    // The texels turned quads draw from, by texture id, version and texel rect.
+    struct Source {
+        turn::Texels texels;
+        bool symmetric = false;
+        uint64_t lastFrame = 0;
+    };
+    std::map<std::array<int64_t, 6>, Source> sources;
     size_t bytes = 0;
 
     void drop() {
         for (auto& [key, p] : pictures)
             if (p.texture) SDL_DestroyTexture(p.texture);
         pictures.clear();
-        symmetric.clear();
+        sources.clear();
         bytes = 0;
     }
     void trim() {
@@ -497,32 +503,31 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     const Texture& t = *q.texture;
     turn::TexelRect r = turn::texelsOf(t, shape);
     std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
-    auto sym = turns_->symmetric.find(area);
+    auto source = turns_->sources.find(area);
+    if (source == turns_->sources.end()) {
+        // A copy of the frame's texels: the sheet's pixels, let go of after
+        // upload, are decoded again on the prefetch thread if need be, and
+        // the quad is drawn as triangles until they are back.
+        if (!TextureCache::get().pixelsWithoutWaiting(&t)) return nullptr;
+        area[1] = int64_t(t.version);   // a first decode gives the texture its version
+        source = turns_->sources.find(area);
+        if (source == turns_->sources.end()) {
+            TurnCache::Source made;
+            made.texels = turn::copyTexels(t, r);
+            if (made.texels.rgba.empty()) return nullptr;
+            made.symmetric = turn::quarterSymmetric(made.texels);
+            source = turns_->sources.emplace(area, std::move(made)).first;
+            // Copied: the cache may let go of them as after an upload.
+            TextureCache::get().uploaded(&t);
+        }
+    }
+    source->second.lastFrame = frame_;
     turn::Shape drawn = shape;
-    auto found = turns_->pictures.end();
-    if (sym != turns_->symmetric.end()) {
-        if (sym->second) turn::toFirstQuarter(drawn);
-        found = turns_->pictures.find(turn::keyOf(t, drawn));
-    }
-    // A picture made already needs no texels (a quad turned once and left,
-    // as the menu's eye, would hold its whole sheet's pixels).
-    if (found == turns_->pictures.end()) {
-        // Turned pictures are made from the texels: the cache keeps them, and
-        // until the pixels a window let go of are back the quad is drawn as triangles.
-        TextureCache::get().keepPixels(&t);
-        if (!TextureCache::get().pixelsWithoutWaiting(&t) || t.pixels.size() < size_t(t.width) * t.height * 4)
-            return nullptr;
-        // A first decode gives the texture its version.
-        area[1] = int64_t(t.version);
-        drawn = shape;
-        sym = turns_->symmetric.find(area);
-        if (sym == turns_->symmetric.end()) sym = turns_->symmetric.emplace(area, turn::quarterSymmetric(t, r)).first;
-        if (sym->second) turn::toFirstQuarter(drawn);
-    }
+    if (source->second.symmetric) turn::toFirstQuarter(drawn);
     turn::Key key = turn::keyOf(t, drawn);
-    if (found == turns_->pictures.end()) found = turns_->pictures.find(key);
+    auto found = turns_->pictures.find(key);
     if (found == turns_->pictures.end()) {
-        turn::Picture pic = turn::render(t, drawn, r);
+        turn::Picture pic = turn::render(source->second.texels, drawn);
         TurnCache::Picture entry;
         entry.dx = pic.dx, entry.dy = pic.dy, entry.w = pic.w, entry.h = pic.h;
         if (pic.w > 0) {
@@ -745,6 +750,8 @@ void Renderer::evictUnused() {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = pictures.erase(it);
     }
+    for (auto it = turns_->sources.begin(); it != turns_->sources.end();)
+        it = frame_ - it->second.lastFrame > kEvictAfterFrames ? turns_->sources.erase(it) : std::next(it);
     // On screen counts as used, though a redraw of changed areas may not have touched it.
     for (const DrawQuad& q : shown_.list()) {
         auto used = q.texture ? cache_.find(q.texture->id) : cache_.end();

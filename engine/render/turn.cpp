@@ -77,10 +77,22 @@ TexelRect texelsOf(const Texture& t, const Shape& s) {
     return r;
 }
 
-bool quarterSymmetric(const Texture& t, const TexelRect& r) {
+Texels copyTexels(const Texture& t, const TexelRect& r) {
+    Texels out;
+    if (t.pixels.size() < size_t(t.width) * t.height * 4) return out;
+    out.width = t.width, out.height = t.height, out.rect = r;
+    size_t row = size_t(r.x1 - r.x0) * 4;
+    out.rgba.resize(row * size_t(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+        std::copy_n(&t.pixels[(size_t(y) * t.width + size_t(r.x0)) * 4], row, &out.rgba[size_t(y - r.y0) * row]);
+    return out;
+}
+
+bool quarterSymmetric(const Texels& t) {
+    const TexelRect& r = t.rect;
     int n = r.x1 - r.x0;
-    if (n <= 0 || n != r.y1 - r.y0 || t.pixels.size() < size_t(t.width) * t.height * 4) return false;
-    auto at = [&](int x, int y) { return &t.pixels[(size_t(r.y0 + y) * t.width + size_t(r.x0 + x)) * 4]; };
+    if (n <= 0 || n != r.y1 - r.y0 || t.rgba.size() < size_t(n) * n * 4) return false;
+    auto at = [&](int x, int y) { return &t.rgba[(size_t(y) * n + size_t(x)) * 4]; };
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             const uint8_t *a = at(x, y), *b = at(n - 1 - y, x);
@@ -113,8 +125,10 @@ Key keyOf(const Texture& t, const Shape& s) {
             fixed(s.e1.x, kPx),  fixed(s.e1.y, kPx),      fixed(s.e2.x, kPx),   fixed(s.e2.y, kPx)};
 }
 
-Picture render(const Texture& t, const Shape& s, const TexelRect& r) {
+Picture render(const Texels& t, const Shape& s) {
     Picture out;
+    const TexelRect& r = t.rect;
+    if (t.rgba.size() < size_t(r.x1 - r.x0) * size_t(r.y1 - r.y0) * 4) return out;
     // The corners relative to the centre, and the box around them with a pixel for the soft edge.
     Vec2 p0 = scaled(add(s.e1, s.e2), -0.5f);
     float xs[4] = {p0.x, p0.x + s.e1.x, p0.x + s.e1.x + s.e2.x, p0.x + s.e2.x};
@@ -130,7 +144,7 @@ Picture render(const Texture& t, const Shape& s, const TexelRect& r) {
     float tw = float(t.width), th = float(t.height);
     auto texel = [&](int x, int y, float (&acc)[4], float weight) {
         if (x < r.x0 || x >= r.x1 || y < r.y0 || y >= r.y1 || weight <= 0) return;
-        const uint8_t* c = &t.pixels[(size_t(y) * t.width + size_t(x)) * 4];
+        const uint8_t* c = &t.rgba[(size_t(y - r.y0) * size_t(r.x1 - r.x0) + size_t(x - r.x0)) * 4];
         float a = float(c[3]) * weight;
         acc[0] += float(c[0]) * a, acc[1] += float(c[1]) * a, acc[2] += float(c[2]) * a, acc[3] += a;
     };

@@ -36,8 +36,16 @@ struct TexelRect {
     int x0, y0, x1, y1;
 };
 TexelRect texelsOf(const Texture& t, const Shape& s);
+// A copy of the texels a quad draws from, so a picture can be made after
+// the texture's pixels are let go of (a frame, not its whole sheet).
+struct Texels {
+    int width = 0, height = 0;   // the whole texture's, for its coordinates
+    TexelRect rect{0, 0, 0, 0};
+    std::vector<uint8_t> rgba;   // the rectangle's, rows of its width
+};
+Texels copyTexels(const Texture& t, const TexelRect& r);
 // The texels look the same turned by a quarter (within a small tolerance).
-bool quarterSymmetric(const Texture& t, const TexelRect& r);
+bool quarterSymmetric(const Texels& t);
 // Turns a square shape back by quarter turns to its first quarter: for a
 // quarter-symmetric texture it draws the same picture.
 void toFirstQuarter(Shape& s);
@@ -53,7 +61,7 @@ struct Picture {
     int dx = 0, dy = 0, w = 0, h = 0;
     std::vector<uint8_t> rgba;
 };
-Picture render(const Texture& t, const Shape& s, const TexelRect& r);
+Picture render(const Texels& t, const Shape& s);
 
 }  // namespace turn
 

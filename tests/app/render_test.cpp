@@ -515,16 +515,16 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     EXPECT_EQ(r->uploads(), uploads + 2) << "56 MB: two of the oldest went";
 }
 
-// A quad turned once and left (the menu's eye) is drawn again from its
-// picture: the window's cache does not decode or keep its sheet's pixels
-// for it.
-TEST(RenderTurned, APictureMadeOnceNeedsNoTexelsAgain) {
+// Turned quads are drawn from copies of their frames' texels: a window's
+// cache lets go of the sheet's pixels after the first frame (the menu's one
+// turned eye held its whole 25 MB sheet) and new steps need no decode.
+TEST(RenderTurned, NewStepsComeFromACopyOfTheFrameNotTheSheet) {
     fs::path root = fs::temp_directory_path() / ("gloam-turned-" + std::to_string(getpid()));
     fs::create_directories(root);
+    auto made = halves(40);
     {
-        auto sheet = halves(40);
         SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(sheet->pixels.data(), 40, 40, 32, 160, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom(made->pixels.data(), 40, 40, 32, 160, SDL_PIXELFORMAT_RGBA32);
         ASSERT_EQ(IMG_SavePNG(s, (root / "sheet.png").c_str()), 0);
         SDL_FreeSurface(s);
     }
@@ -533,22 +533,25 @@ TEST(RenderTurned, APictureMadeOnceNeedsNoTexelsAgain) {
     cache.clear();
     cache.setLazy(true);
     cache.setDropUploadedPixels(true);
-    auto r = engine::Renderer::software(100, 200);
-    ASSERT_TRUE(r);
+    auto r = engine::Renderer::software(100, 200), plain = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(r && plain);
     auto bg = solid(100, 200, 0, 0, 0, 255);
     Texture* sheet = cache.image("sheet.png");
     ASSERT_NE(sheet, nullptr);
-    DrawList list = {quad(bg.get(), 0, 0, 100, 200, false), turnedQuad(sheet, 50, 100, 20, 30)};
-    Image first, again;
-    r->draw(list, {100, 200});
-    ASSERT_TRUE(r->readPixels(first));
-    for (int frame = 0; frame < 200; ++frame) cache.dropUploaded();
-    EXPECT_TRUE(sheet->pixels.empty()) << "let go of once no new picture needs them";
-    r->draw(list, {100, 200});
-    cache.dropUploaded();
-    EXPECT_TRUE(sheet->pixels.empty()) << "drawn from its picture, not decoded again";
-    ASSERT_TRUE(r->readPixels(again));
-    EXPECT_EQ(engine::compareImages(first, again, 0), 0.0);
+    auto at = [&](const Texture* t, float degrees) {
+        return DrawList{quad(bg.get(), 0, 0, 100, 200, false), quad(t, 10, 10, 30, 30),
+                        turnedQuad(t, 50, 100, 20, degrees)};
+    };
+    Image got, want;
+    for (float degrees : {30.f, 30.f, 75.f, 200.f}) {
+        r->draw(at(sheet, degrees), {100, 200});
+        cache.dropUploaded();
+        EXPECT_TRUE(sheet->pixels.empty()) << degrees << " degrees: the sheet's pixels are let go of";
+        plain->draw(at(made.get(), degrees), {100, 200});
+        ASSERT_TRUE(r->readPixels(got));
+        ASSERT_TRUE(plain->readPixels(want));
+        EXPECT_EQ(engine::compareImages(got, want, 0), 0.0) << degrees << " degrees";
+    }
     cache.setLazy(false);
     cache.setDropUploadedPixels(false);
     cache.clear();
