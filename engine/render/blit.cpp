@@ -1,6 +1,7 @@
 #include "engine/render/blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,8 +11,8 @@ namespace engine::blit {
 
 namespace {
 
-// R, G, B, A bytes to B, G, R, A.
-inline uint32_t swapRedBlue(uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+// R, G, B, A bytes to B, G, R, A, and back.
+inline uint32_t swapOne(uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
 
 // One pixel: the texel's alpha times `alpha`, then s * a + d * (1 - a) with
 // a in 0..256, per channel.
@@ -19,7 +20,6 @@ inline uint32_t blendOne(uint32_t s, uint32_t d, uint32_t alpha) {
     uint32_t a = s >> 24;
     if (alpha != 255) a = (a * alpha + 128) * 257 >> 16;
     if (a == 0) return d;
-    s = swapRedBlue(s);
     if (a == 255) return s;
     a += a >> 7;
     uint32_t inv = 256 - a;
@@ -31,6 +31,10 @@ inline uint32_t blendOne(uint32_t s, uint32_t d, uint32_t alpha) {
 }  // namespace
 
 void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h) {
+    for (int y = 0; y < h; ++y) std::memcpy(dst + long(y) * dstPitch, src + long(y) * srcPitch, size_t(w) * 4);
+}
+
+void swapRedBlue(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(src + long(y) * srcPitch);
         auto* d = reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch);
@@ -45,7 +49,7 @@ void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, i
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), q);
         }
 #endif
-        for (; x < w; ++x) d[x] = swapRedBlue(s[x]);
+        for (; x < w; ++x) d[x] = swapOne(s[x]);
     }
 }
 
@@ -70,8 +74,6 @@ void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, 
             for (int half = 0; half < 2; ++half) {
                 __m128i s16 = half ? _mm_unpackhi_epi8(sp, zero) : _mm_unpacklo_epi8(sp, zero);
                 __m128i d16 = half ? _mm_unpackhi_epi8(dp, zero) : _mm_unpacklo_epi8(dp, zero);
-                // R, G, B, A lanes to B, G, R, A.
-                s16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
                 __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
                 if (alpha != 255) a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, mod), round), k257);
                 a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));

@@ -403,7 +403,23 @@ struct Renderer::TurnCache {
 };
 
 int Renderer::textureAccess() const {
-    return scaled_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    return ownBlits_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+uint32_t Renderer::textureFormat() const {
+    return ownBlits_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+
+void Renderer::upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h) {
+    if (!ownBlits_) {
+        SDL_UpdateTexture(texture, nullptr, rgba, w * 4);
+        return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    blit::swapRedBlue(rgba, w * 4, static_cast<uint8_t*>(pixels), pitch, w, h);
+    SDL_UnlockTexture(texture);
 }
 
 void Renderer::setDensity(float density) {
@@ -531,9 +547,9 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
         TurnCache::Picture entry;
         entry.dx = pic.dx, entry.dy = pic.dy, entry.w = pic.w, entry.h = pic.h;
         if (pic.w > 0) {
-            entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, textureAccess(), pic.w, pic.h);
+            entry.texture = SDL_CreateTexture(renderer_, textureFormat(), textureAccess(), pic.w, pic.h);
             if (!entry.texture) return nullptr;
-            SDL_UpdateTexture(entry.texture, nullptr, pic.rgba.data(), pic.w * 4);
+            upload(entry.texture, pic.rgba.data(), pic.w, pic.h);
             SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
             turns_->bytes += size_t(pic.w) * pic.h * 4;
         }
@@ -592,7 +608,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
         }
     }
     if (!c.texture) {
-        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, textureAccess(), t->width, t->height);
+        c.texture = SDL_CreateTexture(renderer_, textureFormat(), textureAccess(), t->width, t->height);
         if (!c.texture) {
             log("render: cannot make a texture for %s: %s", t->name.c_str(), SDL_GetError());
             cache_.erase(t->id);
@@ -601,7 +617,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
         SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
         nearest_[c.texture] = false;
     }
-    SDL_UpdateTexture(c.texture, nullptr, t->pixels.data(), t->width * 4);
+    upload(c.texture, t->pixels.data(), t->width, t->height);
     c.version = t->version;
     ++uploads_;
     c.occupied.clear();
@@ -899,7 +915,7 @@ bool Renderer::blitOwn(SDL_Texture* tex, const SDL_Vertex (&v)[4], bool blend, c
     if (!ownBlits_ || !tex) return false;
     int texW = 0, texH = 0, access = 0;
     Uint32 format = 0;
-    if (SDL_QueryTexture(tex, &format, &access, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+    if (SDL_QueryTexture(tex, &format, &access, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
         access != SDL_TEXTUREACCESS_STREAMING)
         return false;
     SDL_Rect to, cut;

@@ -195,8 +195,11 @@ private:
     // that is not clear (see blit::clearBlocks()).
     bool blitOwn(SDL_Texture* texture, const SDL_Vertex (&view)[4], bool blend, const SDL_Rect& area,
                  const std::vector<uint8_t>* blocks = nullptr);
-    // The software window reads its textures' texels for blitOwn().
+    // The software window's textures hold their texels in the surface's
+    // order and can be read, for blitOwn(); upload() puts an RGBA image in.
     int textureAccess() const;
+    uint32_t textureFormat() const;
+    void upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h);
     // On an output that keeps its pixels (the software renderer), a quad it
     // blits as a rectangle lands on whole pixels: it is put there first, so
     // a move of less than a pixel draws nothing new.

@@ -45,6 +45,10 @@ void SurfaceScaler::prepare(int srcW, int srcH, SDL_Rect to) {
     to_ = to;
     cols_ = taps(srcW, to.w);
     rows_ = taps(srcH, to.h);
+    // Each column's two weights, four lanes each, as blendColumns() reads them.
+    weights_.assign(cols_.size() * 8, 0);
+    for (size_t i = 0; i < cols_.size(); ++i)
+        for (int k = 0; k < 8; ++k) weights_[i * 8 + size_t(k)] = int16_t(k < 4 ? 256 - cols_[i].weight : cols_[i].weight);
 }
 
 SDL_Rect SurfaceScaler::affected(const SDL_Rect& s) const {
@@ -84,7 +88,8 @@ static void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out
 // Each target pixel from two neighbouring pixels of `line` (its taps,
 // relative to the line's first pixel); the line holds one pixel more than
 // the last tap reads.
-static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, int first, uint32_t* out, int n) {
+static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, const int16_t* weights, int first,
+                         uint32_t* out, int n) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -94,16 +99,15 @@ static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, i
         // four lanes, second in the high four.
         __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + (t0.first - first))), zero);
         __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + (t1.first - first))), zero);
-        int16_t a0 = int16_t(256 - t0.weight), b0 = int16_t(t0.weight), a1 = int16_t(256 - t1.weight),
-                b1 = int16_t(t1.weight);
-        __m128i m0 = _mm_mullo_epi16(p0, _mm_set_epi16(b0, b0, b0, b0, a0, a0, a0, a0));
-        __m128i m1 = _mm_mullo_epi16(p1, _mm_set_epi16(b1, b1, b1, b1, a1, a1, a1, a1));
+        __m128i m0 = _mm_mullo_epi16(p0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + size_t(x) * 8)));
+        __m128i m1 = _mm_mullo_epi16(p1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + size_t(x) * 8 + 8)));
         // Sum the halves: pixel 0 in lanes 0-3, pixel 1 in lanes 4-7.
         __m128i lo = _mm_unpacklo_epi64(m0, m1), hi = _mm_unpackhi_epi64(m0, m1);
         __m128i sum = _mm_srli_epi16(_mm_add_epi16(lo, hi), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(sum, zero));
     }
 #endif
+    (void)weights;
     for (; x < n; ++x)
         out[x] = mix(line[taps[x].first - first], line[taps[x].second - first], taps[x].weight);
 }
@@ -130,7 +134,7 @@ void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect par
         }
         if (ty.weight == 0) std::memcpy(line_.data(), top + first, size_t(last - first + 1) * 4);
         else blendRows(top + first, bottom + first, line_.data(), last - first + 1, ty.weight);
-        blendColumns(line_.data(), tx, first, row, r.w);
+        blendColumns(line_.data(), tx, &weights_[size_t(r.x - to_.x) * 8], first, row, r.w);
     }
 }
 

@@ -31,6 +31,7 @@ public:
 private:
     static std::vector<Tap> taps(int from, int to);
     std::vector<Tap> cols_, rows_;
+    std::vector<int16_t> weights_;   // per column: 256 - weight four times, weight four times
     int srcW_ = 0, srcH_ = 0;
     SDL_Rect to_{0, 0, 0, 0};
     mutable std::vector<uint32_t> line_;   // source rows blended, for one target row
