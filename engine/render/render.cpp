@@ -238,6 +238,9 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
 }
 
 bool Renderer::presentBySubBuffer() {
+#ifndef SDL_VIDEO_DRIVER_X11
+    return false;  // a build without X11 (the web) has no GLX to ask
+#else
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (!window_ || !SDL_GetWindowWMInfo(window_, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
@@ -249,6 +252,7 @@ bool Renderer::presentBySubBuffer() {
     xDisplay_ = wm.info.x11.display;
     xWindow_ = wm.info.x11.window;
     return copySubBuffer_ != nullptr;
+#endif
 }
 
 void Renderer::presentSubBuffer() {
