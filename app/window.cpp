@@ -101,6 +101,8 @@ using Clock = std::chrono::steady_clock;
 // How far the game's wall clock may lag or lead real time before it is set
 // again (seconds): the game reads whole seconds, lives count in minutes.
 constexpr double kClockSlack = 0.25;
+// A frame shorter than this uploads one picture decoded ahead (seconds).
+constexpr double kAheadSeconds = 0.006;
 
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -646,6 +648,9 @@ bool Window::step() {
     frame(started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0);
     lastFrame_ = now;
     started_ = true;
+    // Time to spare: a picture the next screen shows goes to the renderer now.
+    if (secondsSince(now) < kAheadSeconds)
+        if (const engine::Texture* next = engine::TextureCache::get().takeReady()) renderer_->uploadAhead(next);
     if (bench_) bench_->frameDone(secondsSince(now) * 1000.0, presented_);
     return !quit_ && !d.hasEnded();
 }

@@ -115,6 +115,11 @@ public:
     // yet) available: at once where they are decoded or prefetching is off,
     // else false for now, and they are decoded on the prefetch thread.
     bool pixelsWithoutWaiting(const Texture* texture);
+    // An image the prefetch thread has decoded, its pixels now in its
+    // texture: a renderer uploads it ahead, on a frame with time to spare,
+    // so the frame that first shows it does not (at 2x a screen's uploads
+    // took 30 ms). Null when none is ready.
+    Texture* takeReady();
     ~TextureCache();
     // Images cached and the bytes of their pixels (for the benchmarks).
     size_t images() const { return images_.size(); }

@@ -24,12 +24,14 @@ bool toRgba(SDL_Surface* image, int& w, int& h, std::vector<uint8_t>& out) {
     if (!rgba) return false;
     w = rgba->w;
     h = rgba->h;
-    out.resize(static_cast<size_t>(w) * h * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        memcpy(&out[static_cast<size_t>(y) * w * 4],
-               static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-               static_cast<size_t>(w) * 4);
+    // Appended, not resized and copied over: zeroing first doubled the writes.
+    out.clear();
+    out.reserve(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        out.insert(out.end(), row, row + static_cast<size_t>(w) * 4);
+    }
     SDL_UnlockSurface(rgba);
     if (!same) SDL_FreeSurface(rgba);
     return true;
@@ -151,6 +153,13 @@ struct TextureCache::Prefetcher {
         std::lock_guard<std::mutex> lock(mutex);
         budget = bytes;
         wake.notify_one();
+    }
+    // One decoded and not taken.
+    bool anyReady(std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (results.empty()) return false;
+        name = results.begin()->first;
+        return true;
     }
     size_t heldBytes() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -279,6 +288,22 @@ bool TextureCache::pixelsWithoutWaiting(const Texture* texture) {
     return false;
 }
 
+Texture* TextureCache::takeReady() {
+    std::string name;
+    // Lazy only: image() of a name not loaded yet reads its size alone.
+    if (!lazy_ || !prefetcher_ || !prefetcher_->anyReady(name)) return nullptr;
+    Texture* texture = image(name);
+    if (!texture) return nullptr;
+    if (texture->pixels.empty()) decodePending(texture);
+    if (texture->pixels.empty()) {
+        // Pixels this texture does not take (asked at another density): gone.
+        Prefetcher::Result unused;
+        prefetcher_->take(name, unused);
+        return nullptr;
+    }
+    return texture;
+}
+
 bool TextureCache::takePrefetched(const std::string& name, const std::string& path, RefPtr<Texture>& out) {
     Prefetcher::Result r;
     if (!prefetcher_ || !prefetcher_->take(name, r)) return false;
@@ -361,14 +386,13 @@ void TextureCache::setDensity(float density) {
     density_ = density;
     rematchDensity();
     if (!prefetcher_) return;
-    // What it holds or is decoding is at the old density: the same names,
-    // those not taken yet, asked again at this one.
-    std::vector<std::string> left = prefetcher_->outstanding(), again;
-    std::set<std::string> leftSet(left.begin(), left.end());
-    for (const std::string& name : asked_)
-        if (leftSet.erase(name)) again.push_back(name);
-    for (const std::string& name : left)
-        if (leftSet.erase(name)) again.push_back(name);
+    // What it holds, is decoding or has handed over is at the old density:
+    // the last list (those with pixels here skipped) and any picture wanted
+    // now, asked again at this one.
+    std::vector<std::string> again = asked_;
+    std::set<std::string> listed(asked_.begin(), asked_.end());
+    for (const std::string& name : prefetcher_->outstanding())
+        if (listed.insert(name).second) again.push_back(name);
     prefetch(again);
 }
 

@@ -34,7 +34,10 @@ constexpr uint64_t kEvictAfterFrames = 600;
 // sheet under a popup) is not decoded again on the frame that shows it.
 constexpr uint64_t kEvictLargeAfterFrames = 60;
 constexpr size_t kLargeTexels = 1024 * 1024;
-constexpr size_t kLargeBytes = 48u << 20;
+constexpr size_t kLargeBytes = 64u << 20;
+// An upload ahead counts as used for this long: its screen comes within
+// seconds (the splash's three, the results after time-up's).
+constexpr uint64_t kAheadFrames = 300;
 // On OpenGL, images and quads this large are drawn as their non-transparent
 // blocks.
 constexpr int kTile = 32;
@@ -517,6 +520,27 @@ const DrawList& Renderer::stepTurns(const DrawList& list) {
     return any ? stepped_ : list;
 }
 
+bool Renderer::uploadedTexels(const Texture& t, const turn::TexelRect& r, turn::Texels& out) {
+    auto c = cache_.find(t.id);
+    if (c == cache_.end() || !c->second.texture || c->second.version != t.version) return false;
+    int w = 0, h = 0, access = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(c->second.texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STREAMING || w != t.width || h != t.height)
+        return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(c->second.texture, nullptr, &pixels, &pitch) != 0) return false;
+    out.width = w, out.height = h, out.rect = r;
+    size_t row = size_t(r.x1 - r.x0) * 4;
+    out.rgba.resize(row * size_t(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+        std::copy_n(static_cast<const uint8_t*>(pixels) + long(y) * pitch + long(r.x0) * 4, row,
+                    &out.rgba[size_t(y - r.y0) * row]);
+    SDL_UnlockTexture(c->second.texture);
+    return true;
+}
+
 SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::Shape shape;
     if (!caps_.softwareBlits || !q.texture || !turn::shapeOf(q, box_, shape)) return nullptr;
@@ -524,6 +548,14 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
     turn::TexelRect r = turn::texelsOf(t, shape);
     std::array<int64_t, 6> area{int64_t(t.id), int64_t(t.version), r.x0, r.y0, r.x1, r.y1};
     auto source = turns_->sources.find(area);
+    if (source == turns_->sources.end() && t.pixels.empty()) {
+        // From the renderer's own copy, when the cache let go of its pixels.
+        TurnCache::Source made;
+        if (uploadedTexels(t, r, made.texels)) {
+            made.symmetric = turn::quarterSymmetric(made.texels);
+            source = turns_->sources.emplace(area, std::move(made)).first;
+        }
+    }
     if (source == turns_->sources.end()) {
         // A copy of the frame's texels: the sheet's pixels, let go of after
         // upload, are decoded again on the prefetch thread if need be, and
@@ -658,6 +690,15 @@ void Renderer::viewVertices(const DrawQuad& q, SDL_Vertex (&view)[4]) const {
     }
 }
 
+void Renderer::uploadAhead(const Texture* t) {
+    if (!t || !renderer_) return;
+    if (!atlasSlotFor(t)) textureFor(t);
+    auto c = cache_.find(t->id);
+    if (c != cache_.end()) c->second.lastFrame = std::max(c->second.lastFrame, frame_ + kAheadFrames);
+    // Held already (the pixels came back for nothing): the cache lets go of them all the same.
+    TextureCache::get().uploaded(t);
+}
+
 void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
     SDL_Vertex view[4];
     viewVertices(q, view);
@@ -783,7 +824,7 @@ void Renderer::evictUnused() {
     for (auto& [id, c] : cache_) {
         int w = 0, h = 0;
         SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
-        uint64_t idle = frame_ - c.lastFrame;
+        uint64_t idle = frame_ > c.lastFrame ? frame_ - c.lastFrame : 0;
         if (idle > kEvictAfterFrames) {
             gone.push_back(id);
         } else if (size_t(w) * size_t(h) >= kLargeTexels) {

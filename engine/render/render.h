@@ -45,6 +45,10 @@ struct SDL_Vertex;
 
 namespace engine {
 class SurfaceScaler;
+namespace turn {
+struct TexelRect;
+struct Texels;
+}  // namespace turn
 }
 
 namespace engine {
@@ -142,6 +146,9 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     // The cached SDL texture for a Texture (uploaded now if new or changed).
     SDL_Texture* textureFor(const Texture* texture);
+    // Uploads a texture before a quad draws it (the next screen's pictures
+    // while this one shows); it counts as used for a few seconds.
+    void uploadAhead(const Texture* texture);
     // Textures uploaded so far (for tests of the cache).
     uint64_t uploads() const { return uploads_; }
     // Geometry calls issued by the last draw().
@@ -149,6 +156,9 @@ public:
 
 private:
     Renderer();
+    // The texels of `r` from this renderer's own copy of `t` (a streaming
+    // texture of the same version); false when it has none.
+    bool uploadedTexels(const Texture& t, const turn::TexelRect& r, turn::Texels& out);
     static std::unique_ptr<Renderer> offscreenGL(int width, int height);
     // The software window: a surface of design x density, made or remade
     // for the coming draw. False when it cannot be made.

@@ -484,7 +484,50 @@ TEST(RenderTurned, SpinningRedrawsAtEachStepAndMatchesAFullDraw) {
     EXPECT_LE(drawn, 11);
 }
 
-// Large textures unused for a second stay while those held fit in 48 MB (a
+// A picture decoded ahead goes to the renderer on a frame with time to
+// spare: the frame that first draws it uploads nothing.
+TEST(RenderAhead, APrefetchedPictureIsUploadedBeforeItIsDrawn) {
+    fs::path root = fs::temp_directory_path() / ("gloam-ahead-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    {
+        auto made = halves(16);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(made->pixels.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(IMG_SavePNG(s, (root / "next.png").c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    engine::Files::get().setRoot(root.string());
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.clear();
+    cache.setLazy(true);
+    cache.setDropUploadedPixels(true);
+    cache.setPrefetching(true);
+    auto r = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(cache.takeReady(), nullptr);
+    cache.prefetch({"next.png"});
+    const Texture* next = nullptr;
+    for (int i = 0; i < 500 && !next; ++i) {
+        next = cache.takeReady();
+        if (!next) SDL_Delay(10);
+    }
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->pixels.size(), 16u * 16 * 4);
+    r->uploadAhead(next);
+    EXPECT_TRUE(next->pixels.empty()) << "let go of once uploaded";
+    uint64_t uploads = r->uploads();
+    EXPECT_EQ(cache.image("next.png"), next);
+    r->draw({quad(next, 0, 0, 16, 16)}, {100, 200});
+    EXPECT_EQ(r->uploads(), uploads);
+    cache.setPrefetching(false);
+    cache.setLazy(false);
+    cache.setDropUploadedPixels(false);
+    cache.clear();
+    engine::Files::get().clear();
+    fs::remove_all(root);
+}
+
+// Large textures unused for a second stay while those held fit in 64 MB (a
 // picture that comes back within a screen is not uploaded again); over it,
 // the least recently used go first.
 TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
@@ -492,7 +535,7 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     ASSERT_TRUE(r);
     auto bg = solid(100, 200, 0, 0, 0, 255);
     std::vector<RefPtr<Texture>> big;   // 4 MB each
-    for (int i = 0; i < 14; ++i) big.push_back(solid(1024, 1024, uint8_t(i * 10), 0, 0, 255));
+    for (int i = 0; i < 18; ++i) big.push_back(solid(1024, 1024, uint8_t(i * 10), 0, 0, 255));
     auto drawBig = [&](int from, int to) {
         DrawList list = {quad(bg.get(), 0, 0, 100, 200, false)};
         for (int i = from; i < to; ++i) list.push_back(quad(big[i].get(), 0, 0, 10, 10));
@@ -501,18 +544,18 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     auto idle = [&] {
         for (int frame = 0; frame < 130; ++frame) r->draw({quad(bg.get(), 0, 0, 100, 200, false)}, {100, 200});
     };
-    drawBig(0, 10);
+    drawBig(0, 14);
     uint64_t uploads = r->uploads();
     idle();
-    drawBig(0, 10);
-    EXPECT_EQ(r->uploads(), uploads) << "40 MB: kept though unused for two seconds";
-    drawBig(10, 14);
+    drawBig(0, 14);
+    EXPECT_EQ(r->uploads(), uploads) << "56 MB: kept though unused for two seconds";
+    drawBig(14, 18);
     uploads = r->uploads();
     idle();
-    drawBig(10, 14);
+    drawBig(14, 18);
     EXPECT_EQ(r->uploads(), uploads) << "the most recently used stay";
-    drawBig(0, 10);
-    EXPECT_EQ(r->uploads(), uploads + 2) << "56 MB: two of the oldest went";
+    drawBig(0, 14);
+    EXPECT_EQ(r->uploads(), uploads + 2) << "72 MB: two of the oldest went";
 }
 
 // Turned quads are drawn from copies of their frames' texels: a window's
@@ -552,6 +595,29 @@ TEST(RenderTurned, NewStepsComeFromACopyOfTheFrameNotTheSheet) {
         ASSERT_TRUE(plain->readPixels(want));
         EXPECT_EQ(engine::compareImages(got, want, 0), 0.0) << degrees << " degrees";
     }
+    // The window's renderer: another frame of the sheet, turned once its
+    // pixels are gone, is copied from the renderer's own texture.
+    SDL_Window* window = SDL_CreateWindow("turned", 0, 0, 100, 200, SDL_WINDOW_HIDDEN);
+    SDL_Window* other = SDL_CreateWindow("plain", 0, 0, 100, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window && other);
+    {
+        auto shown = engine::Renderer::scaledToWindow(window), reference = engine::Renderer::scaledToWindow(other);
+        ASSERT_TRUE(shown && reference);
+        shown->draw({quad(bg.get(), 0, 0, 100, 200, false), quad(sheet, 10, 10, 30, 30)}, {100, 200});
+        cache.dropUploaded();
+        ASSERT_TRUE(sheet->pixels.empty());
+        fs::remove(root / "sheet.png");   // no decoding it again
+        DrawQuad half = turnedQuad(sheet, 50, 100, 20, 40);
+        for (auto& v : half.v) v.u *= 0.5f;
+        shown->draw({quad(bg.get(), 0, 0, 100, 200, false), half}, {100, 200});
+        ASSERT_TRUE(shown->readPixels(got));
+        half.texture = made.get();
+        reference->draw({quad(bg.get(), 0, 0, 100, 200, false), half}, {100, 200});
+        ASSERT_TRUE(reference->readPixels(want));
+        EXPECT_EQ(engine::compareImages(got, want, 0), 0.0);
+    }
+    SDL_DestroyWindow(window);
+    SDL_DestroyWindow(other);
     cache.setLazy(false);
     cache.setDropUploadedPixels(false);
     cache.clear();
