@@ -525,18 +525,23 @@ bool Renderer::uploadedTexels(const Texture& t, const turn::TexelRect& r, turn::
     if (c == cache_.end() || !c->second.texture || c->second.version != t.version) return false;
     int w = 0, h = 0, access = 0;
     Uint32 format = 0;
-    if (SDL_QueryTexture(c->second.texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+    if (SDL_QueryTexture(c->second.texture, &format, &access, &w, &h) != 0 ||
+        (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_ARGB8888) ||
         access != SDL_TEXTUREACCESS_STREAMING || w != t.width || h != t.height)
         return false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(c->second.texture, nullptr, &pixels, &pitch) != 0) return false;
     out.width = w, out.height = h, out.rect = r;
-    size_t row = size_t(r.x1 - r.x0) * 4;
-    out.rgba.resize(row * size_t(r.y1 - r.y0));
-    for (int y = r.y0; y < r.y1; ++y)
-        std::copy_n(static_cast<const uint8_t*>(pixels) + long(y) * pitch + long(r.x0) * 4, row,
-                    &out.rgba[size_t(y - r.y0) * row]);
+    int rw = r.x1 - r.x0, rh = r.y1 - r.y0;
+    out.rgba.resize(size_t(rw) * rh * 4);
+    const uint8_t* from = static_cast<const uint8_t*>(pixels) + long(r.y0) * pitch + long(r.x0) * 4;
+    // Held in the surface's order (blue first): back to RGBA.
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+        blit::swapRedBlue(from, pitch, out.rgba.data(), rw * 4, rw, rh);
+    } else {
+        for (int y = 0; y < rh; ++y) std::copy_n(from + long(y) * pitch, size_t(rw) * 4, &out.rgba[size_t(y) * rw * 4]);
+    }
     SDL_UnlockTexture(c->second.texture);
     return true;
 }
