@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine::blit {
 
@@ -53,7 +56,47 @@ void swapRedBlue(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, i
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GLOAM_BLEND_AVX2 1
+// The same as the SSE2 loop below, eight pixels at a time, on processors
+// that have AVX2 (checked once).
+__attribute__((target("avx2"))) static void blendAvx2(const uint8_t* src, int srcPitch, uint8_t* dst,
+                                                     int dstPitch, int w, int h, uint8_t alpha) {
+    const __m256i zero = _mm256_setzero_si256(), alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i mod = _mm256_set1_epi16(int16_t(alpha)), round = _mm256_set1_epi16(128),
+                  k257 = _mm256_set1_epi16(257), full = _mm256_set1_epi16(256);
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(src + long(y) * srcPitch);
+        auto* d = reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            if (_mm256_testz_si256(sp, alphaMask)) continue;   // eight clear texels
+            __m256i dp = _mm256_loadu_si256(reinterpret_cast<__m256i*>(d + x));
+            __m256i out[2];
+            for (int half = 0; half < 2; ++half) {
+                __m256i s16 = half ? _mm256_unpackhi_epi8(sp, zero) : _mm256_unpacklo_epi8(sp, zero);
+                __m256i d16 = half ? _mm256_unpackhi_epi8(dp, zero) : _mm256_unpacklo_epi8(dp, zero);
+                __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                   _MM_SHUFFLE(3, 3, 3, 3));
+                if (alpha != 255) a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, mod), round), k257);
+                a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+                __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
+                                               _mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a)));
+                out[half] = _mm256_srli_epi16(sum, 8);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(out[0], out[1]));
+        }
+        for (; x < w; ++x) d[x] = blendOne(s[x], d[x], alpha);
+    }
+}
+#endif
+
 void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha) {
+#if defined(GLOAM_BLEND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return blendAvx2(src, srcPitch, dst, dstPitch, w, h, alpha);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i mod = _mm_set1_epi16(int16_t(alpha)), round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
