@@ -92,10 +92,11 @@ __attribute__((target("avx2"))) static void blendAvx2(const uint8_t* src, int sr
 }
 #endif
 
-void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha) {
+void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha,
+           Lanes lanes) {
 #if defined(GLOAM_BLEND_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return blendAvx2(src, srcPitch, dst, dstPitch, w, h, alpha);
+    if (avx2 && lanes == Lanes::Widest) return blendAvx2(src, srcPitch, dst, dstPitch, w, h, alpha);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -107,7 +108,7 @@ void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, 
         auto* d = reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch);
         int x = 0;
 #if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4) {
+        for (; lanes != Lanes::One && x + 4 <= w; x += 4) {
             __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             __m128i alphas = _mm_and_si128(sp, alphaMask);
             // Four clear texels: nothing to do.

@@ -13,7 +13,11 @@ namespace engine::blit {
 // w x h texels from src to dst: copied (opaque), or blended by their alpha
 // times `alpha` (0..255) over what dst holds.
 void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h);
-void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha);
+// Lanes: how many pixels at a time, the widest this processor has unless
+// told fewer (every width gives the same pixels; the tests hold them to it).
+enum class Lanes { Widest, Four, One };
+void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha,
+           Lanes lanes = Lanes::Widest);
 // R, G, B, A bytes (an image as decoded) to B, G, R, A, or back.
 void swapRedBlue(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h);
 
