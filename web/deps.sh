@@ -17,8 +17,10 @@ jobs=${GLOAM_JOBS:-$(nproc)}
 # Source package and version of each library, from its installed -dev package.
 libs=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libpugixml-dev)
 declare -A src ver
+# sed, not head: head leaves while emcc still writes, and its broken pipe
+# fails the whole line under pipefail.
 stamp_text="script $(sha256sum "$0" "$here/emenv.sh" | sha256sum | cut -c1-16)
-emcc $(emcc --version | head -1)"
+emcc $(emcc --version | sed -n 1p)"
 for p in "${libs[@]}"; do
   line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$p")
   src[$p]=${line% *}
