@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include "engine/engine.h"
 #include "engine/render/render.h"
+#include "tests/app/quads.h"
 
 namespace fs = std::filesystem;
 using engine::DrawList;
@@ -19,29 +20,10 @@ using engine::DrawQuad;
 using engine::Image;
 using engine::RefPtr;
 using engine::Texture;
+using quads::quad;
+using quads::solid;
 
 namespace {
-
-RefPtr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    RefPtr<Texture> t(engine::make<Texture>());
-    std::vector<uint8_t> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
-    t->setPixels(w, h, std::move(px));
-    return t;
-}
-
-// A quad covering [x0,x1] x [y0,y1] in design space, the whole texture.
-DrawQuad quad(const Texture* t, float x0, float y0, float x1, float y1, bool blend = true,
-              uint8_t alpha = 255) {
-    DrawQuad q;
-    q.texture = t;
-    q.blend = blend;
-    q.v[0] = {x0, y0, 0, 1, 255, 255, 255, alpha};
-    q.v[1] = {x1, y0, 1, 1, 255, 255, 255, alpha};
-    q.v[2] = {x1, y1, 1, 0, 255, 255, 255, alpha};
-    q.v[3] = {x0, y1, 0, 0, 255, 255, 255, alpha};
-    return q;
-}
 
 const uint8_t* pixel(const Image& img, int x, int y) {
     return &img.rgba[(size_t(y) * img.width + x) * 4];
@@ -438,6 +420,28 @@ RefPtr<Texture> halves(int n) {
     return t;
 }
 
+// Writes a texture as a PNG file (its folder made first).
+bool writePNG(const Texture* texture, const fs::path& file) {
+    const Texture& t = *texture;
+    fs::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(t.pixels.data()), t.width, t.height,
+                                                        32, t.width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// The texture cache as a window has it: images from `root`, decoded when
+// first drawn, their pixels let go of once uploaded.
+engine::TextureCache& windowCache(const fs::path& root) {
+    engine::Files::get().setRoot(root.string());
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.clear();
+    cache.setLazy(true);
+    cache.setDropUploadedPixels(true);
+    return cache;
+}
+
 // The software renderer draws turned quads from pre-rendered rotation
 // steps: the picture is the one OpenGL rasterises, within the step's half
 // angle and soft edges, at every quarter.
@@ -488,19 +492,8 @@ TEST(RenderTurned, SpinningRedrawsAtEachStepAndMatchesAFullDraw) {
 // spare: the frame that first draws it uploads nothing.
 TEST(RenderAhead, APrefetchedPictureIsUploadedBeforeItIsDrawn) {
     fs::path root = fs::temp_directory_path() / ("gloam-ahead-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    {
-        auto made = halves(16);
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(made->pixels.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_EQ(IMG_SavePNG(s, (root / "next.png").c_str()), 0);
-        SDL_FreeSurface(s);
-    }
-    engine::Files::get().setRoot(root.string());
-    engine::TextureCache& cache = engine::TextureCache::get();
-    cache.clear();
-    cache.setLazy(true);
-    cache.setDropUploadedPixels(true);
+    ASSERT_TRUE(writePNG(halves(16).get(), root / "next.png"));
+    engine::TextureCache& cache = windowCache(root);
     cache.setPrefetching(true);
     auto r = engine::Renderer::software(100, 200);
     ASSERT_TRUE(r);
@@ -563,19 +556,9 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
 // turned eye held its whole 25 MB sheet) and new steps need no decode.
 TEST(RenderTurned, NewStepsComeFromACopyOfTheFrameNotTheSheet) {
     fs::path root = fs::temp_directory_path() / ("gloam-turned-" + std::to_string(getpid()));
-    fs::create_directories(root);
     auto made = halves(40);
-    {
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(made->pixels.data(), 40, 40, 32, 160, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_EQ(IMG_SavePNG(s, (root / "sheet.png").c_str()), 0);
-        SDL_FreeSurface(s);
-    }
-    engine::Files::get().setRoot(root.string());
-    engine::TextureCache& cache = engine::TextureCache::get();
-    cache.clear();
-    cache.setLazy(true);
-    cache.setDropUploadedPixels(true);
+    ASSERT_TRUE(writePNG(made.get(), root / "sheet.png"));
+    engine::TextureCache& cache = windowCache(root);
     auto r = engine::Renderer::software(100, 200), plain = engine::Renderer::software(100, 200);
     ASSERT_TRUE(r && plain);
     auto bg = solid(100, 200, 0, 0, 0, 255);

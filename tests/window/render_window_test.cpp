@@ -8,6 +8,7 @@
 #include <vector>
 #include "engine/engine.h"
 #include "engine/render/render.h"
+#include "tests/app/quads.h"
 #include "tests/window/display.h"
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <SDL_syswm.h>
@@ -18,27 +19,10 @@ using engine::DrawList;
 using engine::DrawQuad;
 using engine::RefPtr;
 using engine::Texture;
+using quads::quad;
+using quads::solid;
 
 namespace {
-
-RefPtr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    RefPtr<Texture> t(engine::make<Texture>());
-    std::vector<uint8_t> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
-    t->setPixels(w, h, std::move(px));
-    return t;
-}
-
-DrawQuad quad(const Texture* t, float x0, float y0, float x1, float y1, bool blend = true) {
-    DrawQuad q;
-    q.texture = t;
-    q.blend = blend;
-    q.v[0] = {x0, y0, 0, 1, 255, 255, 255, 255};
-    q.v[1] = {x1, y0, 1, 1, 255, 255, 255, 255};
-    q.v[2] = {x1, y1, 1, 0, 255, 255, 255, 255};
-    q.v[3] = {x0, y1, 0, 0, 255, 255, 255, 255};
-    return q;
-}
 
 // The window's pixels as the X server holds them.
 std::vector<uint32_t> shown(SDL_Window* window) {
