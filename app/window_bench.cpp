@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <sys/resource.h>
 #include "app/bot.h"
 #include "app/monkey.h"
 #include "game/board/Box.h"
@@ -67,6 +68,15 @@ void WindowBench::note(const char* fmt, ...) {
 void WindowBench::frameDone(double ms, bool drew) {
     double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     note("frame %.2f %.3f %d\n", t, ms, drew ? 1 : 0);
+    if (t >= nextCpuAt_) {
+        // The process's CPU time to the microsecond: /proc counts it in
+        // 10 ms ticks, a quarter of a percent over a few seconds.
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        double us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+        note("cpu %.2f %.0f\n", t, us);
+        nextCpuAt_ = t + 250;
+    }
     std::set<std::string> shown = screensShown();
     if (shown != screens_) {
         screens_ = shown;

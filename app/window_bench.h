@@ -6,7 +6,9 @@
 //                          "screens T_MS NAME..." when the screens shown
 //                          change; "round N T_MS RSS_KB PEAK_KB IMAGES
 //                          IMAGE_KB" at each results screen (the images
-//                          decoded so far and their pixels).
+//                          decoded so far and their pixels); "cpu T_MS
+//                          CPU_US" four times a second, the process's CPU
+//                          time (every thread) since start.
 //   GLOAM_BENCH_PLAY=N     from director step N on (1: at once), plays as the
 //                          soak bot does (forward buttons, then a chain of
 //                          three dragged cell by cell), through the window's
@@ -58,6 +60,7 @@ private:
     std::set<std::string> screens_;
     bool onResults_ = false;
     long long rounds_ = 0;
+    double nextCpuAt_ = 0;   // ms since start
     // The touches still to send, one a frame, and the step to wait for first.
     struct Planned {
         engine::TouchPhase phase;

@@ -207,6 +207,14 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     if (software) {
         log("render: no GPU device: using the software renderer");
     } else {
+        // OpenGL asked for without a GPU is Mesa's software rasteriser, which
+        // starts a thread per CPU: on a many-core machine waking them all for
+        // the small areas a frame redraws costs more than drawing them. Four
+        // still draw a whole 2x frame well within a frame's time. A value the
+        // user set stays.
+        if (chosen && !gpu && setenv("LP_NUM_THREADS", "4", 0) == 0)
+            log("render: no GPU device: the software rasteriser draws with at most %s threads",
+                std::getenv("LP_NUM_THREADS"));
         r->renderer_ = SDL_CreateRenderer(window, -1, flags);
         std::string gl = r->renderer_ && !chosen ? softwareRasteriser(r->renderer_) : "";
         if (!gl.empty()) {
