@@ -18,6 +18,18 @@ namespace {
 // Buttons that lead on to the next round, in the order tried (as the soak bot).
 const char* const kForward[] = {"skip_btn.png", "arrow2_btn.png", "play_btn.png", "play2btn.png"};
 
+// The tour's buttons, in order: each of the menu's sub-screens and back
+// (settings, instructions, credits, inventory, store), the first round
+// paused and restarted, the next round's results left for the menu. The
+// forward buttons do the rest between them (play, the popups, another round
+// from the second results).
+const char* const kTour[] = {"settings_btn_y01.png", "back_btn.png", "inst_btn.png",    "back_btn.png",
+                             "credits_btn.png",      "back_btn.png", "inventory_btn.png", "menu_btn.png",
+                             "shop_btn.png",         "back_btn.png", "pause_btn.png",   "replay_btn.png",
+                             "menu_btn.png"};
+// How long the first round is played before the tour pauses it.
+constexpr uint64_t kPlayBeforePause = 120;   // director steps, 2 s
+
 bool chainFrom(int c, int r, int kind, std::vector<std::pair<int, int>>& path) {
     InGameMainLayer* layer = InGameMainLayer::sharedScene();
     path.push_back({c, r});
@@ -44,12 +56,17 @@ std::unique_ptr<WindowBench> WindowBench::fromEnvironment() {
     const char* log = std::getenv("GLOAM_BENCH_LOG");
     const char* play = std::getenv("GLOAM_BENCH_PLAY");
     const char* steps = std::getenv("GLOAM_BENCH_STEPS");
+    const char* tour = std::getenv("GLOAM_BENCH_TOUR");
+    const char* round = std::getenv("GLOAM_BENCH_ROUND");
     if (!(log && *log) && !(play && *play)) return nullptr;
     auto bench = std::unique_ptr<WindowBench>(new WindowBench);
     if (log && *log) bench->log_ = std::fopen(log, "w");
     bench->play_ = play && *play && std::string(play) != "0";
     bench->steps_ = steps ? std::max(0, std::atoi(steps)) : 0;
     if (bench->play_) bench->waitUntil_ = uint64_t(std::max(0, std::atoi(play)));
+    if (bench->play_ && tour && *tour && std::string(tour) != "0")
+        bench->tour_.assign(std::begin(kTour), std::end(kTour));
+    if (bench->play_ && round) bench->roundSeconds_ = std::max(0, std::atoi(round));
     return bench;
 }
 
@@ -84,6 +101,10 @@ void WindowBench::frameDone(double ms, bool drew) {
         for (const std::string& s : shown) names += " " + s;
         note("screens %.2f%s\n", t, names.c_str());
     }
+    InGameMainLayer* layer = InGameMainLayer::sharedScene();
+    bool over = layer && layer->roundOver;
+    if (over && !roundOver_) note("timeup %.2f\n", t);
+    roundOver_ = over;
     bool results = shown.count("GameOverLayer") > 0;
     if (results && !onResults_) {
         MemoryUse m = memoryUse();
@@ -95,6 +116,40 @@ void WindowBench::frameDone(double ms, bool drew) {
         if (play_) moveClock(1800);
     }
     onResults_ = results;
+    // The tour ends in the round after its second results screen.
+    if (play_ && !tourDone_ && rounds_ >= 2 && tour_.empty() &&
+        shown.count("InGameMainLayer") && !results && GameScene::sharedScene() &&
+        GameScene::sharedScene()->roundInProgress) {
+        tourDone_ = true;
+        note("tour done %.2f\n", t);
+        if (log_) std::fflush(log_);
+    }
+}
+
+void WindowBench::press(engine::Vec2 p) {
+    plan_.push_back({engine::TouchPhase::Began, p});
+    plan_.push_back({engine::TouchPhase::Ended, p});
+}
+
+bool WindowBench::planTour(const std::vector<ButtonSpot>& buttons) {
+    if (tour_.empty()) return false;
+    std::set<std::string> shown = screensShown();
+    if (tourPressed_ && shown != pressedOn_) {
+        tour_.erase(tour_.begin());
+        tourPressed_ = false;
+        if (tour_.empty()) return false;
+    }
+    // The pause button is pressed once the round has been played a while.
+    if (tour_.front() == "pause_btn.png" && stepsNow() < roundFrom_ + kPlayBeforePause) return false;
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        if (it->image != tour_.front()) continue;
+        // Pressed again until taken: a screen can refuse presses while it opens.
+        press({it->rect.midX(), it->rect.midY()});
+        tourPressed_ = true;
+        pressedOn_ = shown;
+        return true;
+    }
+    return false;
 }
 
 void WindowBench::moveClock(double seconds) {
@@ -127,13 +182,12 @@ bool WindowBench::planForward() {
     std::vector<ButtonSpot> buttons = visibleButtons();
     bool noLives = screensShown().count("LifeOverPopup") > 0;
     if (noLives) moveClock(3600);
+    if (planTour(buttons)) return true;
     for (const char* want : kForward) {
         // The last one drawn is the front-most (a popup's play over the menu's).
         for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
             if (it->image != want && !(noLives && it->image == "close_btn.png")) continue;
-            engine::Vec2 p{it->rect.midX(), it->rect.midY()};
-            plan_.push_back({engine::TouchPhase::Began, p});
-            plan_.push_back({engine::TouchPhase::Ended, p});
+            press({it->rect.midX(), it->rect.midY()});
             return true;
         }
     }
@@ -152,9 +206,16 @@ void WindowBench::play(const Touch& touch) {
         return;
     }
     GameScene* g = GameScene::sharedScene();
-    bool inRound = InGameMainLayer::sharedScene() && g && g->roundInProgress &&
-                   MySingleton::sharedGameManager()->inputEnabled;
-    bool planned = inRound ? planMove() : planForward();
+    InGameMainLayer* layer = InGameMainLayer::sharedScene();
+    bool inRound = layer && g && g->roundInProgress && MySingleton::sharedGameManager()->inputEnabled;
+    if (inRound && !roundFrom_) roundFrom_ = stepsNow();
+    // A round's clock only goes up, so one behind is a round just begun.
+    int from = InGameMainLayer::kRoundTicks - roundSeconds_;
+    if (inRound && roundSeconds_ > 0 && layer->roundSecond < from) layer->roundSecond = from;
+    // In a round the tour's pause button is the only one it presses.
+    bool planned = false;
+    if (inRound && !tour_.empty() && tour_.front() == "pause_btn.png") planned = planTour(visibleButtons());
+    if (!planned) planned = inRound ? planMove() : planForward();
     if (!planned) waitUntil_ = stepsNow() + 15;
 }
 

@@ -17,6 +17,16 @@
 //                          popup, so the lives are back.
 //   GLOAM_BENCH_STEPS=N    N director steps every frame and no pacing: many
 //                          rounds quickly, for memory over rounds.
+//   GLOAM_BENCH_TOUR=1     with PLAY, takes the switches a player meets: each
+//                          of the menu's sub-screens and back, a round paused
+//                          and restarted, a round to the results and back to
+//                          the menu, another round from the results. The log
+//                          then has "timeup T_MS" at each time-up and "tour
+//                          done T_MS" once the round after the second results
+//                          screen is in play.
+//   GLOAM_BENCH_ROUND=S    with PLAY, each round lasts S seconds (the clock
+//                          moved on at its start), so a tour takes less than a
+//                          minute.
 //
 // Depends on the monkey's screen and board helpers.
 #pragma once
@@ -27,6 +37,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "app/probes.h"
 #include "engine/engine.h"
 
 namespace app {
@@ -50,6 +61,8 @@ private:
     void note(const char* fmt, ...);
     bool planMove();
     bool planForward();
+    bool planTour(const std::vector<ButtonSpot>& buttons);
+    void press(engine::Vec2 p);
     void moveClock(double seconds);
 
     std::FILE* log_ = nullptr;
@@ -70,6 +83,15 @@ private:
     size_t next_ = 0;
     uint64_t waitUntil_ = 0;   // director step
     unsigned startCell_ = 0;
+    // The tour: the buttons still to press in order, each taken as done once
+    // the screens shown change after a press of it.
+    std::vector<std::string> tour_;
+    std::set<std::string> pressedOn_;   // the screens when the tour's next was pressed
+    bool tourPressed_ = false;
+    bool tourDone_ = false;
+    int roundSeconds_ = 0;
+    bool roundOver_ = false;   // the shown round's time was up at the last frame
+    uint64_t roundFrom_ = 0;   // director step the first round came into play
 };
 
 }  // namespace app
