@@ -648,8 +648,9 @@ bool Window::step() {
     frame(started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0);
     lastFrame_ = now;
     started_ = true;
-    // Time to spare: a picture the next screen shows goes to the renderer now.
-    if (secondsSince(now) < kAheadSeconds)
+    // Time to spare: a picture the next screen shows goes to the renderer
+    // now, a band of a large one a frame.
+    if (secondsSince(now) < kAheadSeconds && !renderer_->uploadAheadStep())
         if (const engine::Texture* next = engine::TextureCache::get().takeReady()) renderer_->uploadAhead(next);
     if (bench_) bench_->frameDone(secondsSince(now) * 1000.0, presented_);
     return !quit_ && !d.hasEnded();

@@ -29,6 +29,8 @@ const char* const kTour[] = {"settings_btn_y01.png", "back_btn.png", "inst_btn.p
                              "menu_btn.png"};
 // How long the first round is played before the tour pauses it.
 constexpr uint64_t kPlayBeforePause = 120;   // director steps, 2 s
+// How long the tour looks at a screen before it presses on (a player does).
+constexpr uint64_t kLookAt = 30;   // 0.5 s
 
 bool chainFrom(int c, int r, int kind, std::vector<std::pair<int, int>>& path) {
     InGameMainLayer* layer = InGameMainLayer::sharedScene();
@@ -134,11 +136,16 @@ void WindowBench::press(engine::Vec2 p) {
 bool WindowBench::planTour(const std::vector<ButtonSpot>& buttons) {
     if (tour_.empty()) return false;
     std::set<std::string> shown = screensShown();
+    if (shown != lookedAt_) {
+        lookedAt_ = shown;
+        lookedSince_ = stepsNow();
+    }
     if (tourPressed_ && shown != pressedOn_) {
         tour_.erase(tour_.begin());
         tourPressed_ = false;
         if (tour_.empty()) return false;
     }
+    if (stepsNow() < lookedSince_ + kLookAt) return true;   // nothing pressed yet
     // The pause button is pressed once the round has been played a while.
     if (tour_.front() == "pause_btn.png" && stepsNow() < roundFrom_ + kPlayBeforePause) return false;
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {

@@ -88,6 +88,8 @@ private:
     std::vector<std::string> tour_;
     std::set<std::string> pressedOn_;   // the screens when the tour's next was pressed
     bool tourPressed_ = false;
+    std::set<std::string> lookedAt_;   // the screens the tour sees, since step lookedSince_
+    uint64_t lookedSince_ = 0;
     bool tourDone_ = false;
     int roundSeconds_ = 0;
     bool roundOver_ = false;   // the shown round's time was up at the last frame

@@ -111,6 +111,9 @@ public:
     void setPrefetchBudget(size_t bytes);
     // Bytes of pixels decoded ahead and not taken yet (for the benchmarks).
     size_t prefetchedBytes() const;
+    // On the last prefetch() list: a picture the next screen shows, which a
+    // renderer keeps however long the screen before it lasts.
+    bool asked(const std::string& name) const;
     // Makes the pixels of a texture let go of after upload (or not decoded
     // yet) available: at once where they are decoded or prefetching is off,
     // else false for now, and they are decoded on the prefetch thread.

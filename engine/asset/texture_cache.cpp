@@ -272,6 +272,10 @@ void TextureCache::setPrefetchBudget(size_t bytes) {
 
 size_t TextureCache::prefetchedBytes() const { return prefetcher_ ? prefetcher_->heldBytes() : 0; }
 
+bool TextureCache::asked(const std::string& name) const {
+    return std::find(asked_.begin(), asked_.end(), name) != asked_.end();
+}
+
 bool TextureCache::pixelsWithoutWaiting(const Texture* texture) {
     if (!texture || !texture->pixels.empty()) return texture != nullptr;
     auto it = pending_.find(texture->id);

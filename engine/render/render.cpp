@@ -38,6 +38,8 @@ constexpr size_t kLargeBytes = 64u << 20;
 // An upload ahead counts as used for this long: its screen comes within
 // seconds (the splash's three, the results after time-up's).
 constexpr uint64_t kAheadFrames = 300;
+// What one frame with time to spare uploads ahead: about 2 ms.
+constexpr size_t kAheadBandBytes = 2u << 20;
 // On OpenGL, images and quads this large are drawn as their non-transparent
 // blocks.
 constexpr int kTile = 32;
@@ -425,15 +427,17 @@ uint32_t Renderer::textureFormat() const {
     return ownBlits_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
 }
 
-void Renderer::upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h) {
+void Renderer::upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h, int y0) {
+    SDL_Rect rows{0, y0, w, h};
+    const uint8_t* from = rgba + size_t(y0) * size_t(w) * 4;
     if (!ownBlits_) {
-        SDL_UpdateTexture(texture, nullptr, rgba, w * 4);
+        SDL_UpdateTexture(texture, &rows, from, w * 4);
         return;
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    blit::swapRedBlue(rgba, w * 4, static_cast<uint8_t*>(pixels), pitch, w, h);
+    if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0) return;
+    blit::swapRedBlue(from, w * 4, static_cast<uint8_t*>(pixels), pitch, w, h);
     SDL_UnlockTexture(texture);
 }
 
@@ -448,6 +452,7 @@ bool Renderer::fitScaledTarget(Size design) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (!shown) return false;
     // Textures belong to the renderer they were made for.
+    dropAhead();
     turns_->drop();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     cache_.clear();
@@ -499,6 +504,7 @@ void Renderer::presentScaled() {
 
 Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
+    dropAhead();
     turns_->drop();
     for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
     if (atlas_) SDL_DestroyTexture(atlas_);
@@ -645,13 +651,27 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
     if (t->pixels.empty()) TextureCache::get().decodePending(t);
     if (t->width <= 0 || t->height <= 0 || t->pixels.size() < size_t(t->width) * t->height * 4)
         return nullptr;
+    // Drawn before its upload ahead ended: uploaded whole here instead.
+    if (ahead_ && ahead_->texture.get() == t) dropAhead();
     Cached& c = cache_[t->id];
     c.lastFrame = frame_;
+    c.name = t->name;
     if (c.texture && c.version == t->version) return c.texture;
+    if (!prepareUpload(c, t)) {
+        cache_.erase(t->id);
+        return nullptr;
+    }
+    uploadRows(c, t, 0, t->height);
+    finishUpload(c, t);
+    return c.texture;
+}
+
+bool Renderer::prepareUpload(Cached& c, const Texture* t) {
     if (c.texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
         if (w != t->width || h != t->height) {
+            nearest_.erase(c.texture);
             SDL_DestroyTexture(c.texture);
             c.texture = nullptr;
         }
@@ -660,22 +680,29 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
         c.texture = SDL_CreateTexture(renderer_, textureFormat(), textureAccess(), t->width, t->height);
         if (!c.texture) {
             log("render: cannot make a texture for %s: %s", t->name.c_str(), SDL_GetError());
-            cache_.erase(t->id);
-            return nullptr;
+            return false;
         }
         SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
         nearest_[c.texture] = false;
     }
-    upload(c.texture, t->pixels.data(), t->width, t->height);
-    c.version = t->version;
-    ++uploads_;
+    c.name = t->name;
     c.occupied.clear();
     c.tilesX = c.tilesY = 0;
-    if (!t->opaque && t->width * t->height >= kSparseMinArea && caps_.sparseBlocks) {
+    c.blocks.clear();
+    bool sparse = !t->opaque && t->width * t->height >= kSparseMinArea;
+    if (sparse && (caps_.sparseBlocks || ownBlits_)) {
         c.tilesX = (t->width + kTile - 1) / kTile;
         c.tilesY = (t->height + kTile - 1) / kTile;
-        c.occupied.assign(size_t(c.tilesX) * c.tilesY, 0);
-        for (int y = 0; y < t->height; ++y) {
+    }
+    if (sparse && caps_.sparseBlocks) c.occupied.assign(size_t(c.tilesX) * c.tilesY, 0);
+    if (sparse && ownBlits_) c.blocks.assign(size_t(c.tilesX) * c.tilesY, 0);
+    return true;
+}
+
+void Renderer::uploadRows(Cached& c, const Texture* t, int y0, int y1) {
+    upload(c.texture, t->pixels.data(), t->width, y1 - y0, y0);
+    if (!c.occupied.empty()) {
+        for (int y = y0; y < y1; ++y) {
             const uint8_t* row = &t->pixels[size_t(y) * t->width * 4];
             for (int x = 0; x < t->width; ++x) {
                 if (!row[x * 4 + 3]) continue;
@@ -686,11 +713,18 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
             }
         }
     }
-    c.blocks.clear();
-    if (!t->opaque && t->width * t->height >= kSparseMinArea && ownBlits_)
-        c.blocks = blit::clearBlocks(t->pixels.data(), t->width, t->height, kTile);
+    if (!c.blocks.empty()) {
+        // Bands start on a block's first row, so each maps whole block rows.
+        std::vector<uint8_t> band =
+            blit::clearBlocks(&t->pixels[size_t(y0) * t->width * 4], t->width, y1 - y0, kTile);
+        std::copy(band.begin(), band.end(), c.blocks.begin() + ptrdiff_t(y0 / kTile) * c.tilesX);
+    }
+}
+
+void Renderer::finishUpload(Cached& c, const Texture* t) {
+    c.version = t->version;
+    ++uploads_;
     TextureCache::get().uploaded(t);
-    return c.texture;
 }
 
 void Renderer::viewVertices(const DrawQuad& q, SDL_Vertex (&view)[4]) const {
@@ -705,11 +739,61 @@ void Renderer::viewVertices(const DrawQuad& q, SDL_Vertex (&view)[4]) const {
 
 void Renderer::uploadAhead(const Texture* t) {
     if (!t || !renderer_) return;
-    if (!atlasSlotFor(t)) textureFor(t);
-    auto c = cache_.find(t->id);
-    if (c != cache_.end()) c->second.lastFrame = std::max(c->second.lastFrame, frame_ + kAheadFrames);
-    // Held already (the pixels came back for nothing): the cache lets go of them all the same.
-    TextureCache::get().uploaded(t);
+    auto held = cache_.find(t->id);
+    bool fresh = held != cache_.end() && held->second.texture && held->second.version == t->version;
+    size_t bytes = size_t(std::max(0, t->width)) * size_t(std::max(0, t->height)) * 4;
+    bool banded = !fresh && bytes > kAheadBandBytes && t->pixels.size() >= bytes && !atlasSlotFor(t);
+    if (!banded) {
+        if (!atlasSlotFor(t)) textureFor(t);
+        auto c = cache_.find(t->id);
+        if (c != cache_.end()) c->second.lastFrame = std::max(c->second.lastFrame, frame_ + kAheadFrames);
+        // Held already (the pixels came back for nothing): the cache lets go of them all the same.
+        TextureCache::get().uploaded(t);
+        return;
+    }
+    dropAhead();
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->texture = const_cast<Texture*>(t);
+    ahead_->version = t->version;
+    if (!prepareUpload(ahead_->c, t)) {
+        ahead_.reset();
+        return;
+    }
+    uploadAheadStep();
+}
+
+bool Renderer::uploadAheadStep() {
+    if (!ahead_) return false;
+    const Texture* t = ahead_->texture.get();
+    // Decoded again meanwhile (a density change), or its pixels gone: started again when drawn.
+    if (t->version != ahead_->version || t->pixels.size() < size_t(t->width) * t->height * 4) {
+        dropAhead();
+        return false;
+    }
+    int rows = std::max(kTile, int(kAheadBandBytes / (size_t(t->width) * 4)) / kTile * kTile);
+    int y0 = ahead_->nextRow, y1 = std::min(t->height, y0 + rows);
+    uploadRows(ahead_->c, t, y0, y1);
+    ahead_->nextRow = y1;
+    if (y1 < t->height) return true;
+    Cached& c = cache_[t->id];
+    if (c.texture) {
+        nearest_.erase(c.texture);
+        SDL_DestroyTexture(c.texture);
+    }
+    c = std::move(ahead_->c);
+    c.lastFrame = frame_ + kAheadFrames;
+    finishUpload(c, t);
+    ahead_.reset();
+    return true;
+}
+
+void Renderer::dropAhead() {
+    if (!ahead_) return;
+    if (ahead_->c.texture) {
+        nearest_.erase(ahead_->c.texture);
+        SDL_DestroyTexture(ahead_->c.texture);
+    }
+    ahead_.reset();
 }
 
 void Renderer::addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
@@ -835,6 +919,8 @@ void Renderer::evictUnused() {
     std::vector<std::pair<uint64_t, uint64_t>> idleLarge;   // last frame used, id
     std::vector<uint64_t> gone;
     for (auto& [id, c] : cache_) {
+        // What the next screen shows stays for it, however long this one lasts.
+        if (TextureCache::get().asked(c.name)) c.lastFrame = frame_;
         int w = 0, h = 0;
         SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
         uint64_t idle = frame_ > c.lastFrame ? frame_ - c.lastFrame : 0;

@@ -147,8 +147,12 @@ public:
     // The cached SDL texture for a Texture (uploaded now if new or changed).
     SDL_Texture* textureFor(const Texture* texture);
     // Uploads a texture before a quad draws it (the next screen's pictures
-    // while this one shows); it counts as used for a few seconds.
+    // while this one shows); it counts as used for a few seconds. A large
+    // one goes a band of rows at a time (at 2x a sheet took 25 ms whole):
+    // uploadAheadStep() goes on with it.
     void uploadAhead(const Texture* texture);
+    // The next band of the texture being uploaded ahead; false when none is.
+    bool uploadAheadStep();
     // Textures uploaded so far (for tests of the cache).
     uint64_t uploads() const { return uploads_; }
     // Geometry calls issued by the last draw().
@@ -184,6 +188,7 @@ private:
 
     struct Cached {
         SDL_Texture* texture = nullptr;
+        std::string name;   // the image's, for TextureCache::asked()
         uint32_t version = 0;
         uint64_t lastFrame = 0;
         // For large images with transparent parts: which kTile x kTile
@@ -193,6 +198,21 @@ private:
         // For blitOwn(): which kTile x kTile blocks have a texel not clear.
         std::vector<uint8_t> blocks;
     };
+    // Makes `c` ready for `t`'s pixels (its SDL texture, its block maps),
+    // then copies and maps rows [y0, y1); false when no texture can be made.
+    bool prepareUpload(Cached& c, const Texture* t);
+    void uploadRows(Cached& c, const Texture* t, int y0, int y1);
+    // Ends an upload: the version held, the cache told.
+    void finishUpload(Cached& c, const Texture* t);
+    // The texture uploaded ahead a band at a time, outside cache_ until done.
+    struct Ahead {
+        RefPtr<Texture> texture;   // held, so a cache cleared meanwhile cannot free it
+        uint32_t version = 0;
+        int nextRow = 0;
+        Cached c;
+    };
+    std::unique_ptr<Ahead> ahead_;
+    void dropAhead();
     // Appends a quad in view space, split into its occupied blocks when
     // that saves drawing transparent pixels.
     void addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices);
@@ -209,7 +229,8 @@ private:
     // order and can be read, for blitOwn(); upload() puts an RGBA image in.
     int textureAccess() const;
     uint32_t textureFormat() const;
-    void upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h);
+    // Rows [y0, y0 + h) of an RGBA image `w` wide into `texture`.
+    void upload(SDL_Texture* texture, const uint8_t* rgba, int w, int h, int y0 = 0);
     // On an output that keeps its pixels (the software renderer), a quad it
     // blits as a rectangle lands on whole pixels: it is put there first, so
     // a move of less than a pixel draws nothing new.

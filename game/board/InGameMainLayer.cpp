@@ -146,7 +146,7 @@ void InGameMainLayer::loadGridforPlay(Ref* sender) {
     }
     insaneEffect1 = effect1;
     insaneEffect2 = effect2;
-    GameScene::sharedScene()->decodeAhead(GameScene::Next::InsaneMode);
+    GameScene::sharedScene()->decodeAhead(GameScene::Next::InPlay);
 
     resetRoundState();
     round->backOverlayOpen = false;

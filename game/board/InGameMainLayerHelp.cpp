@@ -155,10 +155,7 @@ void InGameMainLayer::loadToolTipHelp() {
     instructionBackdrop->setPosition(windowCentre());
     addChild(instructionBackdrop, 500, kTagHintBackdrop);
 
-    int index = game->hintIndex >= 0 && game->hintIndex <= 8 ? game->hintIndex : 0;
-    char name[32];
-    std::snprintf(name, sizeof name, "popup%d.png", game->hintOrder[index]);
-    hintPicture = engine::Sprite::create(name);
+    hintPicture = engine::Sprite::create(game->nextHintPicture());
     hintPicture->setPosition(windowCentre());
     addChild(hintPicture, 500, kTagHintPicture);
 

@@ -72,6 +72,8 @@ void GameOverLayer::initLayer(long score) {
     unlockByUsage();
     fillLevelThresholds();
     LoadActualGameOverLayer();
+    // A player may leave as soon as the bar is filled.
+    g->decodeAhead(GameScene::Next::FromResults);
 }
 
 void GameOverLayer::unlockByUsage() {
@@ -283,7 +285,7 @@ void GameOverLayer::progressBarIncrement(float) {
         } else {
             buttonsEnabled = true;
             // All shown: what another round shows is next.
-            game()->decodeAhead(GameScene::Next::AnotherRound);
+            game()->decodeAhead(GameScene::Next::RoundOrMenu);
         }
         return;
     }
@@ -344,7 +346,7 @@ void GameOverLayer::LevelUpDigDone() {
         addChild(effect, 50);
     }
     buttonsEnabled = true;
-    game()->decodeAhead(GameScene::Next::AnotherRound);
+    game()->decodeAhead(GameScene::Next::RoundOrMenu);
 }
 
 void GameOverLayer::addFullMeter() {

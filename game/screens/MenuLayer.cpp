@@ -92,6 +92,7 @@ void MenuLayer::initLayer() {
     addChild(makeLabel(formatInt("%d", game()->global_CurrentLevel), 17, kYellow, 247.65f,
                        224.9f + yOffset),
              10);
+    game()->decodeAhead(GameScene::Next::MenuScreens);
 }
 
 void MenuLayer::loadSheet(const char* image, const char* plist, int tag) {

@@ -48,6 +48,7 @@ void PauseLayer::initLayer() {
     engine::Sprite* bg = engine::Sprite::create("gamepause_bg.png");
     bg->setPosition(win.width / 2, win.height / 2);
     addChild(bg, 0);
+    game()->decodeAhead(GameScene::Next::FromPause);
     engine::Sprite* eye = engine::Sprite::createWithSpriteFrameName("eye_blink_screen.png");
     eye->setPosition(240, 546.65f + yOffset);
     addChild(eye, 5);
@@ -103,6 +104,8 @@ void PauseLayer::resumeRound() {
     game()->pauseShown = false;
     game()->roundInProgress = true;
     setRoundFrozen(false);
+    // Insane mode and the pause may come again.
+    game()->decodeAhead(GameScene::Next::InPlay);
     removeFromParent(true);
 }
 

@@ -57,22 +57,32 @@ constexpr float kSplashSeconds = 3.0f;
 const char* const kSplashImage = "logo-screen.png";
 constexpr int kSplashZ = 200;
 // What each screen shows, decoded on a thread before it comes, so that no
-// switch waits for them (the menu's sheets alone took a frame of 150 ms).
-// Each list is asked for when its screen is next, not all at once: at 2x the
-// lists are over 100 MB of pixels, and the textures of the screen shown are
-// held meanwhile. The splash asks for the menu's; Play for the round's (the
-// dust plays for a second first); the board, once dealt, for insane mode's;
-// time-up for the results' (the caption and the flying tiles take three
-// seconds); the filled results bar for another round's (no instructions
-// then).
+// switch waits for them (the menu's sheets alone took a frame of 150 ms, a
+// 2x background takes 30 ms). Each list is asked for when its screen may be
+// next, not all at once: at 2x the lists are over 100 MB of pixels, and the
+// textures of the screen shown are held meanwhile. The splash asks for the
+// menu's; the menu for its own screens'; Play for the round's (the dust plays
+// for a second first); the board, once dealt, for insane mode's and the
+// pause's; the pause and the results, from their first frames, for another
+// round's and the menu's (no instructions then); time-up for the results' (the caption and
+// the flying tiles take three seconds).
 const std::vector<std::string> kMenuPictures = {
     "menu.png", "BG.png", "menu_namechange_bg.png", "fog.png", "LIFE_meter_Full.png", "dust.png"};
+// What the menu shows later: Play's dust, its own screens (settings,
+// instructions, credits, inventory, store).
+const std::vector<std::string> kMenuScreenPictures = {
+    "dust.png", "settings_bg.png", "screen_inst_y01.png", "credits_bg.png", "invetory_screen_bg_y01.png",
+    "blackBGStore.png", "shop_bg.png"};
+// A round's start shows the hint over a dark backdrop (after the
+// instructions, from the menu); the hint's own picture is added.
 const std::vector<std::string> kRoundPictures = {
     "ingame_bg.png", "howtoplay_popup.png", "skip_btn.png", "skip_ro.png", "In_Game.png",
-    "character_pumpkin.png", "glowNew.png"};
+    "character_pumpkin.png", "glowNew.png", "blackBGStore.png"};
 const std::vector<std::string> kAnotherRoundPictures = {
-    "ingame_bg.png", "In_Game.png", "character_pumpkin.png", "glowNew.png"};
-const std::vector<std::string> kInsanePictures = {"insane_effect1.png", "insane_effect2.png"};
+    "ingame_bg.png", "In_Game.png", "character_pumpkin.png", "glowNew.png", "blackBGStore.png"};
+// The pause's buttons are frames of the menu's sheet.
+const std::vector<std::string> kInPlayPictures = {"insane_effect1.png", "insane_effect2.png",
+                                                  "gamepause_bg.png", "menu.png"};
 // The results' buttons are frames of the menu's sheet.
 const std::vector<std::string> kResultsPictures = {
     "time-up_bg.png", "menu.png", "Star_Effect.png", "new_lvl_bar_bg copy.png", "lvl_bar1p.png",
@@ -175,20 +185,47 @@ void GameScene::addGameLayer(engine::Ref* sender) {
 }
 
 void GameScene::decodeAhead(Next next) {
+    std::vector<std::string> names;
+    auto add = [&names](const std::vector<std::string>& list) { names.insert(names.end(), list.begin(), list.end()); };
     switch (next) {
-    case Next::Round: decodeAhead(kRoundPictures); break;
-    case Next::AnotherRound: decodeAhead(kAnotherRoundPictures); break;
-    case Next::InsaneMode: decodeAhead(kInsanePictures); break;
-    case Next::Results: decodeAhead(kResultsPictures); break;
+    case Next::MenuScreens: add(kMenuScreenPictures); break;
+    case Next::Round:
+        add(kRoundPictures);
+        names.push_back(nextHintPicture());
+        break;
+    case Next::InPlay: add(kInPlayPictures); break;
+    case Next::Results: add(kResultsPictures); break;
+    case Next::FromPause:
+    case Next::FromResults:
+        names.push_back(next == Next::FromPause ? "gamepause_bg.png" : "level_popup.png");
+        [[fallthrough]];
+    case Next::RoundOrMenu:
+        // Another round's first: it is the likelier.
+        add(kAnotherRoundPictures);
+        names.push_back(nextHintPicture());
+        add(kMenuPictures);
+        break;
     }
+    decodeAhead(names, next == Next::FromPause);
 }
 
-void GameScene::decodeAhead(const std::vector<std::string>& next) {
+std::string GameScene::nextHintPicture() const {
+    int index = hintIndex >= 0 && hintIndex <= 8 ? hintIndex : 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "popup%d.png", hintOrder[index]);
+    return name;
+}
+
+void GameScene::decodeAhead(const std::vector<std::string>& next, bool now) {
     // Only the latest screen's ask goes out: a switch before the delay ends
     // must not bring back the list of the screen it left.
     if (!engine::TextureCache::get().prefetching()) return;
     uint64_t ask = ++decodeAheadAsks_;
-    auto send = [this, ask, &next] {
+    if (now) {
+        engine::TextureCache::get().prefetch(next);
+        return;
+    }
+    auto send = [this, ask, next] {
         if (ask == decodeAheadAsks_) engine::TextureCache::get().prefetch(next);
     };
     runAction(engine::Sequence::create(

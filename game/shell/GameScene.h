@@ -21,10 +21,16 @@ public:
     void AddMenu();
     void flashLayer();
     // Has what comes next decoded on a thread before it shows (a window
-    // only; nothing changes headless). Another round: from the results, no
-    // instructions.
-    enum class Next { Round, AnotherRound, InsaneMode, Results };
+    // only; nothing changes headless): the menu's own screens (from the
+    // menu), a round (Play), insane mode and the pause (the dealt board),
+    // the results (time-up), another round without instructions or the menu
+    // (the filled results bar; from the results' first frames, with the
+    // level-up picture still to come; from the pause, asked at once with
+    // its own picture, as no action runs while it is up).
+    enum class Next { MenuScreens, Round, InPlay, Results, RoundOrMenu, FromResults, FromPause };
     void decodeAhead(Next next);
+    // The hint picture the next round's start shows.
+    std::string nextHintPicture() const;
     // The splash is up (flashLayer's picture, until the menu replaces it).
     bool splashShown() const;
     void playButtonSound();
@@ -92,7 +98,7 @@ private:
     void initGameData();
     // Makes `label` the lives label and holds it while no screen does.
     void keepLivesLabel(engine::Label* label);
-    void decodeAhead(const std::vector<std::string>& next);
+    void decodeAhead(const std::vector<std::string>& next, bool now);
     engine::RefPtr<engine::Label> ownLivesLabel_;
     uint64_t decodeAheadAsks_ = 0;   // decodeAhead() calls, so a late one is dropped
 };

@@ -520,6 +520,57 @@ TEST(RenderAhead, APrefetchedPictureIsUploadedBeforeItIsDrawn) {
     fs::remove_all(root);
 }
 
+// A large picture goes up ahead a band of rows a frame (a 2x sheet whole
+// took 25 ms); once all there it draws without another upload, as a whole
+// upload draws it. Drawn before the last band, it is uploaded whole then.
+TEST(RenderAhead, ALargePictureGoesUpABandAtATimeAndDrawsAsAWholeUpload) {
+    engine::initOffscreenVideo();
+    // 512 x 3072, 6 MB: bands of colour, a clear stripe across a band's edge.
+    auto big = [] {
+        RefPtr<Texture> t(engine::make<Texture>());
+        std::vector<uint8_t> px;
+        for (int y = 0; y < 3072; ++y)
+            for (int x = 0; x < 512; ++x) {
+                bool clear = y >= 1000 && y < 1100 && x < 300;
+                px.insert(px.end(), {uint8_t(y / 4), uint8_t(x / 2), uint8_t(200 - y / 16), uint8_t(clear ? 0 : 255)});
+            }
+        t->setPixels(512, 3072, std::move(px));
+        return t;
+    };
+    auto bg = solid(100, 200, 20, 90, 20, 255);
+    auto aheadOne = big(), wholeOne = big();
+    DrawList list = {quad(bg.get(), 0, 0, 100, 200, false), quad(aheadOne.get(), 0, 0, 100, 200)};
+    DrawList whole = {list[0], quad(wholeOne.get(), 0, 0, 100, 200)};
+    auto ahead = engine::Renderer::software(100, 200), plain = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(ahead && plain);
+    ahead->draw({list[0]}, {100, 200});
+    uint64_t uploads = ahead->uploads();
+    ahead->uploadAhead(aheadOne.get());
+    EXPECT_EQ(ahead->uploads(), uploads) << "one band up, not all";
+    int steps = 1;
+    while (ahead->uploadAheadStep()) ++steps;
+    EXPECT_EQ(steps, 3) << "6 MB in bands of 2 MB";
+    EXPECT_EQ(ahead->uploads(), uploads + 1);
+    ahead->draw(list, {100, 200});
+    EXPECT_EQ(ahead->uploads(), uploads + 1) << "drawn from what went up ahead";
+    plain->draw(whole, {100, 200});
+    Image got, want;
+    ASSERT_TRUE(ahead->readPixels(got));
+    ASSERT_TRUE(plain->readPixels(want));
+    EXPECT_EQ(engine::compareImages(got, want, 0), 0.0);
+
+    // Drawn halfway through: uploaded whole on that frame, the bands given up.
+    auto early = big();
+    auto again = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(again);
+    again->uploadAhead(early.get());
+    again->draw({list[0], quad(early.get(), 0, 0, 100, 200)}, {100, 200});
+    EXPECT_FALSE(again->uploadAheadStep());
+    Image mid;
+    ASSERT_TRUE(again->readPixels(mid));
+    EXPECT_EQ(engine::compareImages(mid, want, 0), 0.0);
+}
+
 // Large textures unused for a second stay while those held fit in 64 MB (a
 // picture that comes back within a screen is not uploaded again); over it,
 // the least recently used go first.
@@ -529,6 +580,7 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     auto bg = solid(100, 200, 0, 0, 0, 255);
     std::vector<RefPtr<Texture>> big;   // 4 MB each
     for (int i = 0; i < 18; ++i) big.push_back(solid(1024, 1024, uint8_t(i * 10), 0, 0, 255));
+    big[0]->name = "next.png";
     auto drawBig = [&](int from, int to) {
         DrawList list = {quad(bg.get(), 0, 0, 100, 200, false)};
         for (int i = from; i < to; ++i) list.push_back(quad(big[i].get(), 0, 0, 10, 10));
@@ -549,6 +601,29 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     EXPECT_EQ(r->uploads(), uploads) << "the most recently used stay";
     drawBig(0, 14);
     EXPECT_EQ(r->uploads(), uploads + 2) << "72 MB: two of the oldest went";
+
+    // On the last prefetch list (what the next screen shows), the oldest stays
+    // over the budget however long it goes unused, and only while listed.
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.setPrefetching(true);
+    cache.prefetch({"next.png"});
+    drawBig(0, 1);
+    drawBig(1, 18);
+    idle();
+    drawBig(1, 18);
+    uploads = r->uploads();
+    drawBig(0, 1);
+    EXPECT_EQ(r->uploads(), uploads) << "listed: kept, though the oldest";
+    cache.prefetch({});
+    drawBig(0, 1);
+    drawBig(1, 18);
+    idle();
+    drawBig(1, 18);
+    uploads = r->uploads();
+    drawBig(0, 1);
+    EXPECT_EQ(r->uploads(), uploads + 1) << "no longer listed: gone as the oldest";
+    cache.setPrefetching(false);
+    cache.clear();
 }
 
 // Turned quads are drawn from copies of their frames' texels: a window's
