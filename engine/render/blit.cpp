@@ -33,6 +33,15 @@ inline uint32_t blendOne(uint32_t s, uint32_t d, uint32_t alpha) {
 
 }  // namespace
 
+bool hasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h) {
     for (int y = 0; y < h; ++y) std::memcpy(dst + long(y) * dstPitch, src + long(y) * srcPitch, size_t(w) * 4);
 }
@@ -95,8 +104,7 @@ __attribute__((target("avx2"))) static void blendAvx2(const uint8_t* src, int sr
 void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha,
            Lanes lanes) {
 #if defined(GLOAM_BLEND_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && lanes == Lanes::Widest) return blendAvx2(src, srcPitch, dst, dstPitch, w, h, alpha);
+    if (lanes == Lanes::Widest && hasAvx2()) return blendAvx2(src, srcPitch, dst, dstPitch, w, h, alpha);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xFF000000u));

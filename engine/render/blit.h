@@ -16,6 +16,8 @@ void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, i
 // Lanes: how many pixels at a time, the widest this processor has unless
 // told fewer (every width gives the same pixels; the tests hold them to it).
 enum class Lanes { Widest, Four, One };
+// True when this processor runs the AVX2 loops (asked once).
+bool hasAvx2();
 void blend(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h, uint8_t alpha,
            Lanes lanes = Lanes::Widest);
 // R, G, B, A bytes (an image as decoded) to B, G, R, A, or back.

@@ -1,10 +1,16 @@
 #include "engine/render/scale.h"
 
+#include "engine/render/blit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GLOAM_SCALE_AVX2 1
 #endif
 
 namespace engine {
@@ -65,13 +71,15 @@ SDL_Rect SurfaceScaler::affected(const SDL_Rect& s) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// Two source rows blended, `w` of the bottom one (0..256), for n pixels.
-static void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, uint32_t w) {
+// Two source rows blended, `w` of the bottom one (0..256), for n pixels;
+// four at a time with SSE2 unless told one.
+static void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, int n, uint32_t w,
+                      blit::Lanes lanes) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), wb = _mm_set1_epi16(int16_t(w)),
                   wt = _mm_set1_epi16(int16_t(256 - w));
-    for (; x + 4 <= n; x += 4) {
+    for (; lanes != blit::Lanes::One && x + 4 <= n; x += 4) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
         __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wt),
@@ -82,18 +90,19 @@ static void blendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out
                          _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
     }
 #endif
+    (void)lanes;
     for (; x < n; ++x) out[x] = mix(top[x], bottom[x], w);
 }
 
 // Each target pixel from two neighbouring pixels of `line` (its taps,
 // relative to the line's first pixel); the line holds one pixel more than
-// the last tap reads.
+// the last tap reads. Two at a time with SSE2 unless told one.
 static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, const int16_t* weights, int first,
-                         uint32_t* out, int n) {
+                         uint32_t* out, int n, blit::Lanes lanes) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 2 <= n; x += 2) {
+    for (; lanes != blit::Lanes::One && x + 2 <= n; x += 2) {
         const auto &t0 = taps[x], &t1 = taps[x + 1];
         // Two pixels side by side, each with its weights: first in the low
         // four lanes, second in the high four.
@@ -108,20 +117,75 @@ static void blendColumns(const uint32_t* line, const SurfaceScaler::Tap* taps, c
     }
 #endif
     (void)weights;
+    (void)lanes;
     for (; x < n; ++x)
         out[x] = mix(line[taps[x].first - first], line[taps[x].second - first], taps[x].weight);
 }
 
-void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part) const {
+#if defined(GLOAM_SCALE_AVX2)
+// The loops above, eight rows' pixels and four columns' at a time, on
+// processors that have AVX2 (checked once); the same bytes.
+__attribute__((target("avx2"))) static void blendRowsAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                          uint32_t* out, int n, uint32_t w) {
+    const __m256i zero = _mm256_setzero_si256(), wb = _mm256_set1_epi16(int16_t(w)),
+                  wt = _mm256_set1_epi16(int16_t(256 - w));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + x));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wt),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wb));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wt),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    for (; x < n; ++x) out[x] = mix(top[x], bottom[x], w);
+}
+
+__attribute__((target("avx2"))) static void blendColumnsAvx2(const uint32_t* line, const SurfaceScaler::Tap* taps,
+                                                             const int16_t* weights, int first, uint32_t* out,
+                                                             int n) {
+    const __m256i zero = _mm256_setzero_si256(), order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    auto pair = [&](int i) {
+        long long p;
+        std::memcpy(&p, line + (taps[i].first - first), sizeof p);
+        return p;
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        // Pixel pairs x and x + 2 in the low 128 bits, x + 1 and x + 3 in
+        // the high: unpacked, each half meets its column's weights in order.
+        __m256i v = _mm256_set_epi64x(pair(x + 3), pair(x + 1), pair(x + 2), pair(x));
+        __m256i m0 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + size_t(x) * 8)));
+        __m256i m1 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + size_t(x) * 8 + 16)));
+        // Low half: columns x, x + 2; high half: x + 1, x + 3.
+        __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(m0, m1), _mm256_unpackhi_epi64(m0, m1)), 8);
+        __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sum, sum), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(packed));
+    }
+    for (; x < n; ++x)
+        out[x] = mix(line[taps[x].first - first], line[taps[x].second - first], taps[x].weight);
+}
+#endif
+
+void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part, blit::Lanes lanes) const {
     SDL_Rect r;
     if (!SDL_IntersectRect(&part, &to_, &r) || src->w != srcW_ || src->h != srcH_) return;
     const auto* base = static_cast<const uint8_t*>(src->pixels);
     auto* out = static_cast<uint8_t*>(dst->pixels);
     bool same = srcW_ == to_.w && srcH_ == to_.h;
+    bool avx2 = false;
+#if defined(GLOAM_SCALE_AVX2)
+    avx2 = lanes == blit::Lanes::Widest && blit::hasAvx2();
+#endif
     const Tap* tx = &cols_[size_t(r.x - to_.x)];
+    const int16_t* wx = &weights_[size_t(r.x - to_.x) * 8];
     // The source columns the area reads, blended down the rows first.
-    int first = tx[0].first, last = tx[r.w - 1].second;
-    line_.resize(size_t(last - first + 2));
+    int first = tx[0].first, last = tx[r.w - 1].second, n = last - first + 1;
+    line_.resize(size_t(n + 1));
     line_.back() = 0;
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * dst->pitch) + r.x;
@@ -132,9 +196,18 @@ void SurfaceScaler::scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect par
             std::memcpy(row, top + (r.x - to_.x), size_t(r.w) * 4);
             continue;
         }
-        if (ty.weight == 0) std::memcpy(line_.data(), top + first, size_t(last - first + 1) * 4);
-        else blendRows(top + first, bottom + first, line_.data(), last - first + 1, ty.weight);
-        blendColumns(line_.data(), tx, &weights_[size_t(r.x - to_.x) * 8], first, row, r.w);
+        if (ty.weight == 0) std::memcpy(line_.data(), top + first, size_t(n) * 4);
+#if defined(GLOAM_SCALE_AVX2)
+        else if (avx2) blendRowsAvx2(top + first, bottom + first, line_.data(), n, ty.weight);
+#endif
+        else blendRows(top + first, bottom + first, line_.data(), n, ty.weight, lanes);
+#if defined(GLOAM_SCALE_AVX2)
+        if (avx2) {
+            blendColumnsAvx2(line_.data(), tx, wx, first, row, r.w);
+            continue;
+        }
+#endif
+        blendColumns(line_.data(), tx, wx, first, row, r.w, lanes);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <cstdint>
 #include <vector>
+#include "engine/render/blit.h"
 
 namespace engine {
 
@@ -19,8 +20,10 @@ public:
     // The target pixels (within `to`) that read any of the source rectangle.
     SDL_Rect affected(const SDL_Rect& source) const;
     // Writes the target pixels of `part` (clipped to `to`). Both surfaces
-    // hold 4 bytes a pixel in the same layout.
-    void scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part) const;
+    // hold 4 bytes a pixel in the same layout. `lanes` as for blit::blend():
+    // every width gives the same pixels.
+    void scale(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect part,
+               blit::Lanes lanes = blit::Lanes::Widest) const;
     const SDL_Rect& area() const { return to_; }
 
     struct Tap {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "engine/render/scale.h"
 
 namespace {
@@ -56,6 +57,41 @@ TEST(SurfaceScaler, IsBilinearWithinAStepAndPartsMatchTheWhole) {
         EXPECT_EQ(channel(whole, 159, 109, 0) + channel(whole, 159, 109, 1), 0);
         SDL_FreeSurface(whole);
         SDL_FreeSurface(parts);
+    }
+    SDL_FreeSurface(src);
+}
+
+TEST(SurfaceScaler, EveryLaneWidthScalesTheSameBytes) {
+    // A processor without AVX2 (or SSE2) shows what this one does: down, up,
+    // to odd sizes, and parts starting at odd columns, where each loop
+    // leaves a tail to the one-at-a-time code.
+    const int sw = 53, sh = 29;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(src);
+    auto* px = static_cast<uint8_t*>(src->pixels);
+    uint32_t seed = 99;
+    for (int i = 0; i < src->pitch * sh; ++i) px[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    const SDL_Rect targets[] = {{0, 0, 37, 20}, {1, 2, 71, 45}, {0, 0, 111, 61}, {2, 0, 26, 14}};
+    const SDL_Rect parts[] = {{0, 0, 200, 200}, {3, 1, 13, 5}, {5, 4, 1, 9}};
+    const engine::blit::Lanes lanes[] = {engine::blit::Lanes::Widest, engine::blit::Lanes::Four,
+                                         engine::blit::Lanes::One};
+    for (const SDL_Rect& to : targets) {
+        engine::SurfaceScaler scaler;
+        scaler.prepare(sw, sh, to);
+        for (const SDL_Rect& part : parts) {
+            std::vector<uint8_t> out[3];
+            for (int i = 0; i < 3; ++i) {
+                SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 120, 70, 32, SDL_PIXELFORMAT_ARGB8888);
+                ASSERT_TRUE(dst);
+                std::memset(dst->pixels, 7, size_t(dst->pitch) * dst->h);
+                scaler.scale(src, dst, part, lanes[i]);
+                const auto* p = static_cast<const uint8_t*>(dst->pixels);
+                out[i].assign(p, p + size_t(dst->pitch) * dst->h);
+                SDL_FreeSurface(dst);
+            }
+            EXPECT_EQ(out[0], out[2]) << "widest against one at a time, " << to.w << "x" << to.h;
+            EXPECT_EQ(out[1], out[2]) << "SSE2 against one at a time, " << to.w << "x" << to.h;
+        }
     }
     SDL_FreeSurface(src);
 }
