@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -200,6 +201,30 @@ static std::string softwareRasteriser(SDL_Renderer* renderer) {
     return "";
 }
 
+namespace {
+
+// OpenGL asked for without a GPU is Mesa's software rasteriser. By default
+// it starts a thread per CPU, and on a many-core machine waking them all for
+// the small areas a frame redraws costs more than drawing them; four still
+// draw a whole 2x frame well within a frame's time. And it shades SDL's
+// fixed-function drawing at a third of the CPU of SDL's shaders, for the
+// same pixels. Set while the renderer is made; a thread count the user set
+// stays.
+struct ForSoftwareRasteriser {
+    std::string shaders;
+    bool hadShaders = false;
+    ForSoftwareRasteriser() {
+        if (setenv("LP_NUM_THREADS", "4", 0) == 0)
+            log("render: no GPU device: the software rasteriser draws with at most %s threads, without shaders",
+                std::getenv("LP_NUM_THREADS"));
+        if (const char* was = SDL_GetHint(SDL_HINT_RENDER_OPENGL_SHADERS)) shaders = was, hadShaders = true;
+        SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
+    }
+    ~ForSoftwareRasteriser() { SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, hadShaders ? shaders.c_str() : nullptr); }
+};
+
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bool gpu) {
     std::unique_ptr<Renderer> r(new Renderer);
     r->window_ = window;
@@ -209,15 +234,11 @@ std::unique_ptr<Renderer> Renderer::forWindow(SDL_Window* window, bool vsync, bo
     if (software) {
         log("render: no GPU device: using the software renderer");
     } else {
-        // OpenGL asked for without a GPU is Mesa's software rasteriser, which
-        // starts a thread per CPU: on a many-core machine waking them all for
-        // the small areas a frame redraws costs more than drawing them. Four
-        // still draw a whole 2x frame well within a frame's time. A value the
-        // user set stays.
-        if (chosen && !gpu && setenv("LP_NUM_THREADS", "4", 0) == 0)
-            log("render: no GPU device: the software rasteriser draws with at most %s threads",
-                std::getenv("LP_NUM_THREADS"));
-        r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+        {
+            std::optional<ForSoftwareRasteriser> tuned;
+            if (chosen && !gpu) tuned.emplace();
+            r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+        }
         std::string gl = r->renderer_ && !chosen ? softwareRasteriser(r->renderer_) : "";
         if (!gl.empty()) {
             log("render: OpenGL is %s, a software rasteriser: using the software renderer", gl.c_str());

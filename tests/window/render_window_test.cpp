@@ -3,7 +3,9 @@
 // window shows is what a whole redraw shows.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 #include "engine/engine.h"
@@ -91,6 +93,62 @@ TEST(WindowRenderer, OpenGLOnASoftwareRasteriserShowsWhatAWholeRedrawShows) {
             for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
             EXPECT_EQ(differing, 0u) << "fog at " << s.fogY << ", dot at " << s.dotX;
         }
+    }
+    SDL_DestroyWindow(wa);
+    SDL_DestroyWindow(wb);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Without a GPU, OpenGL asked for by name draws without SDL's shaders (the
+// rasteriser shades fixed-function drawing for a third of the CPU): the
+// window shows what the shaders draw, filtered, blended and tinted alike.
+TEST(WindowRenderer, OpenGLWithoutAGPUDrawsWhatTheShadersDraw) {
+    testing_window::VirtualDisplay display;
+    ASSERT_TRUE(display.start(400, 400, false)) << display.error;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 150, 300, SDL_WINDOW_OPENGL);
+    SDL_Window* wb = SDL_CreateWindow("b", 200, 0, 150, 300, SDL_WINDOW_OPENGL);
+    ASSERT_TRUE(wa && wb);
+    {
+        auto tuned = engine::Renderer::forWindow(wa, false, /*gpu=*/false);
+        // The setting is the window's own: renderers made later keep the shaders.
+        EXPECT_EQ(SDL_GetHint(SDL_HINT_RENDER_OPENGL_SHADERS), nullptr);
+        auto shaded = engine::Renderer::forWindow(wb, false, /*gpu=*/true);
+        ASSERT_TRUE(tuned && shaded);
+        if (tuned->backend() != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Gradients, so filtering shows; the window is 1.5 pixels a point.
+        auto gradient = [](int w, int h, bool fading) {
+            RefPtr<Texture> t(engine::make<Texture>());
+            std::vector<uint8_t> px;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    px.insert(px.end(), {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t((x * 7 + y * 13) % 256),
+                                         uint8_t(fading ? (x + y) * 255 / (w + h - 2) : 255)});
+            t->setPixels(w, h, std::move(px));
+            return t;
+        };
+        auto bg = gradient(50, 100, false), fog = gradient(30, 12, true), dot = solid(4, 4, 200, 40, 40, 255);
+        DrawList list{quad(bg.get(), 0, 0, 100, 200, false), quad(fog.get(), 10.3f, 90.6f, 80.3f, 118.6f, true, 180),
+                      quad(dot.get(), 20, 150, 24, 154)};
+        for (auto* r : {tuned.get(), shaded.get()}) {
+            r->draw(list, {100, 200});
+            r->present();
+            r->draw(list, {100, 200});   // after the present that learns the window's size
+            r->present();
+        }
+        std::vector<uint32_t> a = shown(wa), b = shown(wb);
+        ASSERT_EQ(a.size(), size_t(150 * 300));
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        EXPECT_LE(worst, 1);
     }
     SDL_DestroyWindow(wa);
     SDL_DestroyWindow(wb);
