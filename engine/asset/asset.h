@@ -89,7 +89,12 @@ public:
     // of at once, unless a renderer asked to keep them (it draws from them
     // itself, as turned frames are): then at the first dropUploaded() (the
     // end of a frame) when no renderer has asked for kKeepFrames frames.
-    void uploaded(const Texture* texture);
+    // `held`: the renderer keeps a copy of the whole image (not of a frame).
+    void uploaded(const Texture* texture, bool held = true);
+    // A renderer let go of its copy of texture `id`: a prefetch decodes it
+    // again. Until then one asking for it skips it (its pixels let go of
+    // after upload, a renderer holds them).
+    void released(uint64_t id);
     void keepPixels(const Texture* texture);
     // A renderer may draw from these pixels further on in this frame (a
     // turned quad): an upload lets go of them at the end of the frame.
@@ -159,6 +164,7 @@ private:
     float density_ = 1;
     bool dropUploaded_ = false;
     std::set<uint64_t> dropped_;   // pending again after an upload
+    std::map<uint64_t, uint32_t> rendered_;   // id -> the version a renderer holds
     static constexpr uint64_t kKeepFrames = 120;
     std::map<uint64_t, uint64_t> kept_;   // id -> the frame it was last asked to keep
     uint64_t frame_ = 0;                  // dropUploaded() calls

@@ -235,6 +235,11 @@ TextureCache::PrefetchJob TextureCache::prefetchJob(const std::string& name) con
     PrefetchJob job;
     auto cached = images_.find(name);
     if (missing_.count(name) || (cached != images_.end() && !cached->second->pixels.empty())) return job;
+    // A renderer has this version already: decoded again, it would only be let go of.
+    if (cached != images_.end()) {
+        auto held = rendered_.find(cached->second->id);
+        if (held != rendered_.end() && held->second == cached->second->version) return job;
+    }
     float density = 1;
     std::string path = pathFor(name, density);
     if (path.empty()) return job;   // image() logs it when it is needed
@@ -423,14 +428,17 @@ void TextureCache::rematchDensity() {
     }
 }
 
-void TextureCache::uploaded(const Texture* texture) {
+void TextureCache::uploaded(const Texture* texture, bool held) {
     if (!dropUploaded_ || !texture || texture->pixels.empty()) return;
+    if (held) rendered_[texture->id] = texture->version;
     // Pixels no renderer draws from go at once: a screen's first frame uploads
     // all its pictures, and holding them to the end of the frame held each
     // twice.
     if (kept_.count(texture->id) || laterThisFrame_.count(texture->id)) toDrop_[texture->id] = texture->name;
     else letGo(texture->id, texture->name);
 }
+
+void TextureCache::released(uint64_t id) { rendered_.erase(id); }
 
 void TextureCache::drawsLaterThisFrame(const Texture* texture) {
     if (texture) laterThisFrame_.insert(texture->id);
@@ -503,6 +511,7 @@ void TextureCache::clear() {
     missing_.clear();
     pending_.clear();
     dropped_.clear();
+    rendered_.clear();
     kept_.clear();
     laterThisFrame_.clear();
     toDrop_.clear();

@@ -475,7 +475,10 @@ bool Renderer::fitScaledTarget(Size design) {
     // Textures belong to the renderer they were made for.
     dropAhead();
     turns_->drop();
-    for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    for (auto& [id, c] : cache_) {
+        SDL_DestroyTexture(c.texture);
+        TextureCache::get().released(id);
+    }
     cache_.clear();
     nearest_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -527,7 +530,11 @@ Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
     dropAhead();
     turns_->drop();
-    for (auto& [id, c] : cache_) SDL_DestroyTexture(c.texture);
+    for (auto& [id, c] : cache_) {
+        SDL_DestroyTexture(c.texture);
+        TextureCache::get().released(id);
+    }
+    for (auto& [id, slot] : atlasSlots_) TextureCache::get().released(id);
     if (atlas_) SDL_DestroyTexture(atlas_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -610,7 +617,7 @@ SDL_Texture* Renderer::turnedQuad(const DrawQuad& q, SDL_Vertex (&out)[4]) {
             made.symmetric = turn::quarterSymmetric(made.texels);
             source = turns_->sources.emplace(area, std::move(made)).first;
             // Copied: the cache may let go of them as after an upload.
-            TextureCache::get().uploaded(&t);
+            TextureCache::get().uploaded(&t, false);
         }
     }
     source->second.lastFrame = frame_;
@@ -965,6 +972,7 @@ void Renderer::evictUnused() {
         nearest_.erase(it->second.texture);
         SDL_DestroyTexture(it->second.texture);
         cache_.erase(it);
+        TextureCache::get().released(id);
     }
 }
 
@@ -1014,6 +1022,7 @@ const Renderer::AtlasSlot* Renderer::atlasSlotFor(const Texture* t) {
     int w = t->width + 2, h = t->height + 2;
     if (shelfX_ + w > kAtlasSize) shelfX_ = 0, shelfY_ += shelfH_, shelfH_ = 0;
     if (shelfY_ + h > kAtlasSize) {
+        for (auto& [id, s] : atlasSlots_) TextureCache::get().released(id);
         atlasSlots_.clear();
         shelfX_ = shelfY_ = shelfH_ = 0;
     }

@@ -512,6 +512,22 @@ TEST(RenderAhead, APrefetchedPictureIsUploadedBeforeItIsDrawn) {
     EXPECT_EQ(cache.image("next.png"), next);
     r->draw({quad(next, 0, 0, 16, 16)}, {100, 200});
     EXPECT_EQ(r->uploads(), uploads);
+    // Asked for again while the renderer holds it: not decoded for nothing;
+    // once the renderer has let go of it, decoded again.
+    auto readyWithin = [&](int tries) {
+        const Texture* got = nullptr;
+        for (int i = 0; i < tries && !got; ++i) {
+            got = cache.takeReady();
+            if (!got) SDL_Delay(10);
+        }
+        return got;
+    };
+    cache.prefetch({"next.png"});
+    EXPECT_EQ(readyWithin(20), nullptr);
+    EXPECT_EQ(cache.prefetchedBytes(), 0u);
+    r.reset();
+    cache.prefetch({"next.png"});
+    EXPECT_EQ(readyWithin(500), next);
     cache.setPrefetching(false);
     cache.setLazy(false);
     cache.setDropUploadedPixels(false);
