@@ -103,6 +103,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kClockSlack = 0.25;
 // A frame shorter than this uploads one picture decoded ahead (seconds).
 constexpr double kAheadSeconds = 0.006;
+// The renderer's copy of a large picture starts zero-filled, page by page:
+// about half a millisecond a megabyte (10 ms for the 2x star sheet). One
+// starts on a frame short enough to end within kAheadFrameSeconds, or after
+// kAheadWaitFrames frames without one, at kAheadSeconds.
+constexpr double kNewTextureSecondsPerByte = 0.5e-3 / (1 << 20);
+constexpr double kAheadFrameSeconds = 0.014;
+constexpr int kAheadWaitFrames = 60;
 
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -187,6 +194,8 @@ private:
     WindowSize wanted_;                       // the size asked for at open
     int frameChecks_ = 0;                     // frames left to wait for the window's frame
     bool presented_ = false;                  // by the last frame
+    engine::RefPtr<engine::Texture> ahead_;   // decoded ahead, waiting for a short frame
+    int aheadWaited_ = 0;                     // frames it has waited
     std::unique_ptr<WindowBench> bench_;      // only when the benchmark asks
 };
 
@@ -650,8 +659,19 @@ bool Window::step() {
     started_ = true;
     // Time to spare: a picture the next screen shows goes to the renderer
     // now, a band of a large one a frame.
-    if (secondsSince(now) < kAheadSeconds && !renderer_->uploadAheadStep())
-        if (const engine::Texture* next = engine::TextureCache::get().takeReady()) renderer_->uploadAhead(next);
+    double spent = secondsSince(now);
+    if (spent < kAheadSeconds && !renderer_->uploadAheadStep()) {
+        if (!ahead_) {
+            ahead_ = engine::TextureCache::get().takeReady();
+            aheadWaited_ = 0;
+        }
+        double making = double(ahead_ ? ahead_->width : 0) * (ahead_ ? ahead_->height : 0) * 4 *
+                        kNewTextureSecondsPerByte;
+        if (ahead_ && (spent + making < kAheadFrameSeconds || ++aheadWaited_ > kAheadWaitFrames)) {
+            renderer_->uploadAhead(ahead_.get());
+            ahead_ = {};
+        }
+    }
     if (bench_) bench_->frameDone(secondsSince(now) * 1000.0, presented_);
     return !quit_ && !d.hasEnded();
 }
