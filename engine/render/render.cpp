@@ -468,61 +468,122 @@ void Renderer::setDensity(float density) {
 
 bool Renderer::fitScaledTarget(Size design) {
     int w = int(std::lround(design.width * density_)), h = int(std::lround(design.height * density_));
-    if (surface_ && surface_->w == w && surface_->h == h) return true;
-    if (w <= 0 || h <= 0) return false;
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (!shown) return false;
-    // Textures belong to the renderer they were made for.
-    dropAhead();
-    turns_->drop();
-    for (auto& [id, c] : cache_) {
-        SDL_DestroyTexture(c.texture);
-        TextureCache::get().released(id);
+    if (!surface_ || surface_->w != w || surface_->h != h) {
+        if (w <= 0 || h <= 0) return false;
+        // Textures belong to the renderer they were made for.
+        dropAhead();
+        turns_->drop();
+        for (auto& [id, c] : cache_) {
+            SDL_DestroyTexture(c.texture);
+            TextureCache::get().released(id);
+        }
+        cache_.clear();
+        nearest_.clear();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        renderer_ = nullptr;
+        // The window's own pixel layout, so scaling is a plain copy of bytes.
+        // The pixels are placed by placeSurface().
+        ownPixels_.assign(size_t(w) * size_t(h), 0);
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(ownPixels_.data(), w, h, 32, w * 4, shown->format->format);
+        direct_ = false;
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            log("render: cannot make the %dx%d surface the window is drawn into: %s", w, h, SDL_GetError());
+            return false;
+        }
+        ownBlits_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                    surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+        shown_.forget();
+        unpresented_.everything();
     }
-    cache_.clear();
-    nearest_.clear();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
-    renderer_ = nullptr;
-    // The window's own pixel layout, so scaling is a plain copy of bytes.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, shown->format->format);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_) {
-        log("render: cannot make the %dx%d surface the window is drawn into: %s", w, h, SDL_GetError());
-        return false;
+    if (placeSurface(shown)) {
+        shown_.forget();
+        unpresented_.everything();
     }
-    ownBlits_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
-                surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
-    shown_.forget();
-    unpresented_.everything();
     return true;
+}
+
+SDL_Rect Renderer::scaledArea(const SDL_Surface* shown) const {
+    Letterbox fit = fitLetterbox(Size(float(surface_->w), float(surface_->h)), Size(float(shown->w), float(shown->h)));
+    return {int(std::lround(fit.x)), int(std::lround(fit.y)), int(std::lround(surface_->w * fit.scale)),
+            int(std::lround(surface_->h * fit.scale))};
+}
+
+// Marks a window surface the frame is drawn straight into; one SDL makes
+// anew (after a resize) has no mark.
+static char drawnInto;
+
+bool Renderer::placeSurface(SDL_Surface* shown) {
+    SDL_Rect to = scaledArea(shown);
+    bool direct = to.w == surface_->w && to.h == surface_->h && shown->format->format == surface_->format->format;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (direct) {
+        pixels = static_cast<uint8_t*>(shown->pixels) + long(to.y) * shown->pitch + long(to.x) * 4;
+        pitch = shown->pitch;
+        std::vector<uint32_t>().swap(ownPixels_);
+    } else {
+        if (ownPixels_.empty()) ownPixels_.assign(size_t(surface_->w) * size_t(surface_->h), 0);
+        pixels = ownPixels_.data();
+        pitch = surface_->w * 4;
+    }
+    // (Leaving the window's pixels always moves: a buffer of our own may
+    // well get the address of the window surface SDL has just freed.)
+    bool moved = direct != direct_ || pixels != surface_->pixels || pitch != surface_->pitch ||
+                 (direct && shown->userdata != &drawnInto);
+    if (direct) shown->userdata = &drawnInto;
+    // SDL's renderer reads the surface's pixels and pitch as it draws.
+    surface_->pixels = pixels;
+    surface_->pitch = pitch;
+    direct_ = direct;
+    return moved;
 }
 
 void Renderer::presentScaled() {
     SDL_RenderFlush(renderer_);
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
     if (!shown || !surface_ || shown->format->format != surface_->format->format) return;
-    Letterbox fit = fitLetterbox(Size(float(surface_->w), float(surface_->h)), Size(float(shown->w), float(shown->h)));
-    SDL_Rect to{int(std::lround(fit.x)), int(std::lround(fit.y)), int(std::lround(surface_->w * fit.scale)),
-                int(std::lround(surface_->h * fit.scale))};
-    scaler_->prepare(surface_->w, surface_->h, to);
+    SDL_Rect to = scaledArea(shown);
     bool all = unpresented_.all || shown->w != presentedW_ || shown->h != presentedH_;
+    std::vector<SDL_Rect> rects;
+    if (direct_) {
+        // Drawn into a window surface that has gone since: the next draw
+        // draws it all again.
+        if (shown->userdata != &drawnInto ||
+            surface_->pixels != static_cast<uint8_t*>(shown->pixels) + long(to.y) * shown->pitch + long(to.x) * 4)
+            return;
+        if (all) {
+            // Only the bars: the frame is in place already.
+            const SDL_Rect bars[] = {{0, 0, shown->w, to.y},
+                                     {0, to.y + to.h, shown->w, shown->h - to.y - to.h},
+                                     {0, to.y, to.x, to.h},
+                                     {to.x + to.w, to.y, shown->w - to.x - to.w, to.h}};
+            for (const SDL_Rect& b : bars)
+                if (b.w > 0 && b.h > 0) SDL_FillRect(shown, &b, SDL_MapRGB(shown->format, 0, 0, 0));
+        } else {
+            for (const SDL_Rect& c : unpresented_.areas) rects.push_back({c.x + to.x, c.y + to.y, c.w, c.h});
+        }
+    } else {
+        scaler_->prepare(surface_->w, surface_->h, to);
+        if (all) {
+            SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+            scaler_->scale(surface_, shown, to);
+        } else {
+            for (const SDL_Rect& c : unpresented_.areas) {
+                SDL_Rect r = scaler_->affected(c);
+                if (r.w <= 0 || r.h <= 0) continue;
+                scaler_->scale(surface_, shown, r);
+                rects.push_back(r);
+            }
+        }
+    }
     presentedW_ = shown->w;
     presentedH_ = shown->h;
-    std::vector<SDL_Rect> rects;
-    if (all) {
-        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-        scaler_->scale(surface_, shown, to);
-        SDL_UpdateWindowSurface(window_);
-    } else {
-        for (const SDL_Rect& c : unpresented_.areas) {
-            SDL_Rect r = scaler_->affected(c);
-            if (r.w <= 0 || r.h <= 0) continue;
-            scaler_->scale(surface_, shown, r);
-            rects.push_back(r);
-        }
-        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
-    }
+    if (all) SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     unpresented_.clear();
 }
 
@@ -1295,6 +1356,15 @@ void Renderer::present() {
 }
 
 bool Renderer::readPixels(Image& out) {
+    // The software window's pixels may have gone with its window surface.
+    if (scaled_ && window_) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (!shown || !surface_) return false;
+        if (placeSurface(shown)) {
+            shown_.forget();
+            unpresented_.everything();
+        }
+    }
     out.width = width();
     out.height = height();
     out.rgba.assign(size_t(out.width) * out.height * 4, 0);

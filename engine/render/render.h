@@ -169,6 +169,13 @@ private:
     bool fitScaledTarget(Size design);
     // Scales what changed since the last present into the window.
     void presentScaled();
+    // Where the software window's frame lies in the window surface `shown`.
+    SDL_Rect scaledArea(const SDL_Surface* shown) const;
+    // A window that shows the frame 1:1 is drawn into straight, with nothing
+    // to scale or copy at present; else the frame has pixels of its own.
+    // True when the pixels moved (to or from the window's, or to a window
+    // surface made anew): what they held is gone, so all is drawn again.
+    bool placeSurface(SDL_Surface* shown);
     void flush(SDL_Texture* texture, bool blend, std::vector<SDL_Vertex>& verts,
                std::vector<int>& indices, bool exact);
     // Where an image up to 1024x512 lies in the OpenGL atlas (uploaded now
@@ -254,6 +261,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;     // offscreen GL path renders here
     SDL_Surface* surface_ = nullptr;    // software path renders here
+    std::vector<uint32_t> ownPixels_;   // the software window's, when not the window's own
+    bool direct_ = false;               // the software window draws into the window's pixels
     std::string backend_;
     Letterbox box_;
     std::map<uint64_t, Cached> cache_;

@@ -300,7 +300,9 @@ TEST(RenderScaled, ChangedAreasMatchAWholeScale) {
         int w, h;
         float density;
     };
-    const Case cases[] = {{100, 200, 1}, {150, 300, 1}, {173, 250, 1}, {200, 400, 2}, {150, 300, 2}, {60, 90, 1}};
+    // Shown 1:1 (drawn into the window's own pixels), with bars too, and scaled.
+    const Case cases[] = {{100, 200, 1}, {130, 200, 1}, {150, 300, 1}, {173, 250, 1}, {200, 400, 2},
+                          {200, 460, 2}, {150, 300, 2}, {60, 90, 1}};
     for (const Case& c : cases) {
         SDL_Window* wa = SDL_CreateWindow("a", 0, 0, c.w, c.h, SDL_WINDOW_HIDDEN);
         SDL_Window* wb = SDL_CreateWindow("b", 0, 0, c.w, c.h, SDL_WINDOW_HIDDEN);
@@ -342,6 +344,54 @@ TEST(RenderScaled, ChangedAreasMatchAWholeScale) {
         SDL_DestroyWindow(wa);
         SDL_DestroyWindow(wb);
     }
+}
+
+// A window resized between frames gets a window surface anew; the renderer
+// draws the whole picture into it even when asked only for the changes,
+// whether the frame is drawn into the window's pixels (1:1) or scaled.
+TEST(RenderScaled, AResizedWindowShowsTheWholePictureAgain) {
+    ASSERT_TRUE(engine::initOffscreenVideo());
+    auto bg = solid(100, 200, 30, 30, 90, 255), a = solid(2, 2, 250, 120, 0, 200);
+    const DrawList lists[] = {{quad(bg.get(), 0, 0, 100, 200, false), quad(a.get(), 10, 10, 40, 40)},
+                              {quad(bg.get(), 0, 0, 100, 200, false), quad(a.get(), 20, 60, 50, 90)}};
+    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 100, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(wa);
+    {
+        auto r = engine::Renderer::scaledToWindow(wa);
+        ASSERT_TRUE(r);
+        r->draw(lists[0], {100, 200});
+        r->present();
+        struct Size {
+            int w, h;
+        };
+        int k = 0;
+        for (Size size : {Size{150, 300}, Size{130, 200}, Size{100, 200}, Size{120, 240}, Size{100, 210}}) {
+            const DrawList& list = lists[++k % 2];
+            SDL_SetWindowSize(wa, size.w, size.h);
+            EXPECT_TRUE(r->drawChanges(list, {100, 200}));
+            r->present();
+            SDL_Window* wb = SDL_CreateWindow("b", 0, 0, size.w, size.h, SDL_WINDOW_HIDDEN);
+            ASSERT_TRUE(wb);
+            {
+                auto whole = engine::Renderer::scaledToWindow(wb);
+                ASSERT_TRUE(whole);
+                whole->draw(list, {100, 200});
+                whole->present();
+                SDL_Surface *sa = SDL_GetWindowSurface(wa), *sb = SDL_GetWindowSurface(wb);
+                ASSERT_TRUE(sa && sb);
+                ASSERT_EQ(sa->w, sb->w);
+                ASSERT_EQ(sa->h, sb->h);
+                int differing = 0;
+                for (int y = 0; y < sa->h; ++y)
+                    differing += std::memcmp(static_cast<uint8_t*>(sa->pixels) + size_t(y) * sa->pitch,
+                                             static_cast<uint8_t*>(sb->pixels) + size_t(y) * sb->pitch,
+                                             size_t(sa->w) * 4) != 0;
+                EXPECT_EQ(differing, 0) << size.w << "x" << size.h;
+            }
+            SDL_DestroyWindow(wb);
+        }
+    }
+    SDL_DestroyWindow(wa);
 }
 
 // The software window copies and blends unscaled pictures itself: the
