@@ -119,6 +119,8 @@ public:
     // On the last prefetch() list: a picture the next screen shows, which a
     // renderer keeps however long the screen before it lasts.
     bool asked(const std::string& name) const;
+    // Counts the prefetch() lists: a renderer sees from it that a new one came.
+    uint64_t asks() const { return asks_; }
     // Makes the pixels of a texture let go of after upload (or not decoded
     // yet) available: at once where they are decoded or prefetching is off,
     // else false for now, and they are decoded on the prefetch thread.
@@ -159,6 +161,7 @@ private:
     // One image wanted now (a turned quad waiting for its texels).
     void prefetchNow(const std::string& name);
     std::vector<std::string> asked_;   // the last prefetch() list
+    uint64_t asks_ = 0;
     std::unique_ptr<Prefetcher> prefetcher_;
     std::map<std::string, RefPtr<Texture>> images_;
     float density_ = 1;

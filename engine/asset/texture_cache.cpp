@@ -253,6 +253,7 @@ TextureCache::PrefetchJob TextureCache::prefetchJob(const std::string& name) con
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     if (!prefetching_) return;
     asked_ = names;
+    ++asks_;
     std::vector<PrefetchJob> jobs;
     for (const std::string& name : names) {
         PrefetchJob job = prefetchJob(name);

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <unistd.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -734,7 +735,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
     // Uploaded already: the cache may have let go of the pixels since.
     auto hit = cache_.find(t->id);
     if (hit != cache_.end() && hit->second.texture && hit->second.version == t->version) {
-        hit->second.lastFrame = frame_;
+        hit->second.lastFrame = hit->second.drawnFrame = frame_;
         return hit->second.texture;
     }
     if (t->pixels.empty()) TextureCache::get().decodePending(t);
@@ -743,7 +744,7 @@ SDL_Texture* Renderer::textureFor(const Texture* t) {
     // Drawn before its upload ahead ended: uploaded whole here instead.
     if (ahead_ && ahead_->texture.get() == t) dropAhead();
     Cached& c = cache_[t->id];
-    c.lastFrame = frame_;
+    c.lastFrame = c.drawnFrame = frame_;
     c.name = t->name;
     if (c.texture && c.version == t->version) return c.texture;
     if (!prepareUpload(c, t)) {
@@ -1037,6 +1038,30 @@ void Renderer::evictUnused() {
     }
 }
 
+void Renderer::dropUnasked() {
+    TextureCache& images = TextureCache::get();
+    asksSeen_ = images.asks();
+    std::set<uint64_t> onScreen;
+    for (const DrawQuad& q : shown_.list())
+        if (q.texture) onScreen.insert(q.texture->id);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const Cached& c = it->second;
+        int w = 0, h = 0;
+        SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
+        bool keep = size_t(w) * size_t(h) < kLargeTexels || images.asked(c.name) || onScreen.count(it->first) ||
+                    frame_ - std::min(frame_, c.drawnFrame) <= kEvictLargeAfterFrames;
+        if (keep) {
+            ++it;
+            continue;
+        }
+        nearest_.erase(c.texture);
+        SDL_DestroyTexture(c.texture);
+        uint64_t id = it->first;
+        it = cache_.erase(it);
+        images.released(id);
+    }
+}
+
 void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& verts,
                      std::vector<int>& indices, bool exact) {
     if (verts.empty()) return;
@@ -1273,6 +1298,7 @@ void Renderer::draw(const DrawList& in, Size design) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (caps_.keepsPixels) remember(list, design);
     if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
+    if (TextureCache::get().asks() != asksSeen_) dropUnasked();
 }
 
 bool Renderer::drawChanges(const DrawList& in, Size design) {
@@ -1343,6 +1369,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     remember(list, design);
     if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
+    if (TextureCache::get().asks() != asksSeen_) dropUnasked();
     return drawn;
 }
 

@@ -192,12 +192,18 @@ private:
     void remember(const DrawList& list, Size design) { shown_.remember(list, outputSize(), design); }
     Size outputSize() const { return Size(float(width()), float(height())); }
     void evictUnused();
+    // After a new prefetch list: the large pictures kept for the last one
+    // that this one does not name, not drawn for a second, go at once (else
+    // the menu's sub-screens stayed beside the round's pictures).
+    void dropUnasked();
+    uint64_t asksSeen_ = 0;
 
     struct Cached {
         SDL_Texture* texture = nullptr;
         std::string name;   // the image's, for TextureCache::asked()
         uint32_t version = 0;
         uint64_t lastFrame = 0;
+        uint64_t drawnFrame = 0;   // the last frame a quad drew from it
         // For large images with transparent parts: which kTile x kTile
         // blocks of texels (grown by a texel, for filtering) have any alpha.
         std::vector<uint8_t> occupied;

@@ -692,6 +692,53 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     cache.clear();
 }
 
+// A new prefetch list lets go at once of the large pictures kept for the
+// last one that it does not name (the menu's sub-screens stayed beside the
+// round's pictures at its start); what shows, was drawn within a second, is
+// small or is listed again stays.
+TEST(RenderEvict, ANewListLetsGoOfLargePicturesTheLastKeptAndThisOneDoesNotName) {
+    auto r = engine::Renderer::software(100, 200);
+    ASSERT_TRUE(r);
+    engine::TextureCache& cache = engine::TextureCache::get();
+    cache.setPrefetching(true);
+    auto bg = solid(100, 200, 0, 0, 0, 255);
+    auto big = [](const char* name) {
+        auto t = solid(1024, 1024, 10, 20, 30, 255);
+        t->name = name;
+        return t;
+    };
+    auto ahead = big("sub.png"), shown = big("shown.png"), recent = big("recent.png"), again = big("again.png");
+    auto small = solid(64, 64, 1, 2, 3, 255);
+    small->name = "small.png";
+    auto frame = [&](std::vector<const Texture*> extra) {
+        DrawList list = {quad(bg.get(), 0, 0, 100, 200, false)};
+        for (const Texture* t : extra) list.push_back(quad(t, 0, 0, 10, 10));
+        r->draw(list, {100, 200});
+    };
+    cache.prefetch({"sub.png", "again.png", "small.png"});
+    for (const Texture* t : {ahead.get(), again.get(), small.get()}) {
+        r->uploadAhead(t);
+        while (r->uploadAheadStep()) {}
+    }
+    frame({recent.get()});
+    for (int i = 0; i < 70; ++i) frame({shown.get()});
+    frame({recent.get(), shown.get()});
+    cache.prefetch({"again.png", "next.png"});
+    frame({shown.get()});
+    uint64_t uploads = r->uploads();
+    struct Case {
+        const Texture* texture;
+        bool kept;
+    } cases[] = {{shown.get(), true}, {recent.get(), true}, {again.get(), true}, {small.get(), true}, {ahead.get(), false}};
+    for (const Case& c : cases) {
+        frame({shown.get(), c.texture});
+        EXPECT_EQ(r->uploads(), uploads + (c.kept ? 0 : 1)) << c.texture->name;
+        uploads = r->uploads();
+    }
+    cache.setPrefetching(false);
+    cache.clear();
+}
+
 // Turned quads are drawn from copies of their frames' texels: a window's
 // cache lets go of the sheet's pixels after the first frame (the menu's one
 // turned eye held its whole 25 MB sheet) and new steps need no decode.
