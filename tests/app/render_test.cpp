@@ -672,22 +672,17 @@ TEST(RenderEvict, LargeTexturesGoOnlyOverTheirBudgetOldestFirst) {
     // over the budget however long it goes unused, and only while listed.
     engine::TextureCache& cache = engine::TextureCache::get();
     cache.setPrefetching(true);
-    cache.prefetch({"next.png"});
-    drawBig(0, 1);
-    drawBig(1, 18);
-    idle();
-    drawBig(1, 18);
-    uploads = r->uploads();
-    drawBig(0, 1);
-    EXPECT_EQ(r->uploads(), uploads) << "listed: kept, though the oldest";
-    cache.prefetch({});
-    drawBig(0, 1);
-    drawBig(1, 18);
-    idle();
-    drawBig(1, 18);
-    uploads = r->uploads();
-    drawBig(0, 1);
-    EXPECT_EQ(r->uploads(), uploads + 1) << "no longer listed: gone as the oldest";
+    for (bool listed : {true, false}) {
+        cache.prefetch(listed ? std::vector<std::string>{"next.png"} : std::vector<std::string>{});
+        drawBig(0, 1);
+        drawBig(1, 18);
+        idle();
+        drawBig(1, 18);
+        uploads = r->uploads();
+        drawBig(0, 1);
+        EXPECT_EQ(r->uploads(), uploads + (listed ? 0 : 1))
+            << (listed ? "listed: kept, though the oldest" : "no longer listed: gone as the oldest");
+    }
     cache.setPrefetching(false);
     cache.clear();
 }

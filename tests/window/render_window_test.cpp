@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 #include "engine/engine.h"
@@ -43,25 +44,48 @@ std::vector<uint32_t> shown(SDL_Window* window) {
     return out;
 }
 
+// Two OpenGL windows of w x h side by side on a display of their own, to
+// compare what two renderers show; closed with the video system after the
+// renderers (declared later) are gone.
+struct GLWindows {
+    testing_window::VirtualDisplay display;
+    SDL_Window* a = nullptr;
+    SDL_Window* b = nullptr;
+    std::string error;
+    bool open(int w, int h) {
+        if (!display.start(2 * w + 100, h + 100, false)) return error = display.error, false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return error = SDL_GetError(), false;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        a = SDL_CreateWindow("a", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        b = SDL_CreateWindow("b", w + 100, 0, w, h, SDL_WINDOW_OPENGL);
+        return (a && b) || (error = SDL_GetError(), false);
+    }
+    // Lets the window manager map both before anything is drawn.
+    static void settle() {
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~GLWindows() {
+        if (a) SDL_DestroyWindow(a);
+        if (b) SDL_DestroyWindow(b);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
 }  // namespace
 
 TEST(WindowRenderer, OpenGLOnASoftwareRasteriserShowsWhatAWholeRedrawShows) {
-    testing_window::VirtualDisplay display;
-    ASSERT_TRUE(display.start(400, 300, false)) << display.error;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 100, 200, SDL_WINDOW_OPENGL);
-    SDL_Window* wb = SDL_CreateWindow("b", 200, 0, 100, 200, SDL_WINDOW_OPENGL);
-    ASSERT_TRUE(wa && wb);
+    GLWindows windows;
+    ASSERT_TRUE(windows.open(100, 200)) << windows.error;
+    SDL_Window *wa = windows.a, *wb = windows.b;
     {
         auto partial = engine::Renderer::forWindow(wa, false), whole = engine::Renderer::forWindow(wb, false);
         ASSERT_TRUE(partial && whole);
         if (partial->backend() != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
         EXPECT_TRUE(partial->keepsPixels());
-        for (int i = 0; i < 20; ++i) {
-            SDL_PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        GLWindows::settle();
         auto bg = solid(100, 200, 30, 30, 90, 255), fog = solid(20, 10, 250, 250, 250, 120),
              dot = solid(4, 4, 200, 40, 40, 255);
         auto at = [&](float fogY, float dotX) {
@@ -94,22 +118,15 @@ TEST(WindowRenderer, OpenGLOnASoftwareRasteriserShowsWhatAWholeRedrawShows) {
             EXPECT_EQ(differing, 0u) << "fog at " << s.fogY << ", dot at " << s.dotX;
         }
     }
-    SDL_DestroyWindow(wa);
-    SDL_DestroyWindow(wb);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // Without a GPU, OpenGL asked for by name draws without SDL's shaders (the
 // rasteriser shades fixed-function drawing for a third of the CPU): the
 // window shows what the shaders draw, filtered, blended and tinted alike.
 TEST(WindowRenderer, OpenGLWithoutAGPUDrawsWhatTheShadersDraw) {
-    testing_window::VirtualDisplay display;
-    ASSERT_TRUE(display.start(400, 400, false)) << display.error;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_Window* wa = SDL_CreateWindow("a", 0, 0, 150, 300, SDL_WINDOW_OPENGL);
-    SDL_Window* wb = SDL_CreateWindow("b", 200, 0, 150, 300, SDL_WINDOW_OPENGL);
-    ASSERT_TRUE(wa && wb);
+    GLWindows windows;
+    ASSERT_TRUE(windows.open(150, 300)) << windows.error;
+    SDL_Window *wa = windows.a, *wb = windows.b;
     {
         auto tuned = engine::Renderer::forWindow(wa, false, /*gpu=*/false);
         // The setting is the window's own: renderers made later keep the shaders.
@@ -117,10 +134,7 @@ TEST(WindowRenderer, OpenGLWithoutAGPUDrawsWhatTheShadersDraw) {
         auto shaded = engine::Renderer::forWindow(wb, false, /*gpu=*/true);
         ASSERT_TRUE(tuned && shaded);
         if (tuned->backend() != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
-        for (int i = 0; i < 20; ++i) {
-            SDL_PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        GLWindows::settle();
         // Gradients, so filtering shows; the window is 1.5 pixels a point.
         auto gradient = [](int w, int h, bool fading) {
             RefPtr<Texture> t(engine::make<Texture>());
@@ -150,7 +164,4 @@ TEST(WindowRenderer, OpenGLWithoutAGPUDrawsWhatTheShadersDraw) {
                 worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         EXPECT_LE(worst, 1);
     }
-    SDL_DestroyWindow(wa);
-    SDL_DestroyWindow(wb);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
