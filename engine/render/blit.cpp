@@ -77,8 +77,16 @@ __attribute__((target("avx2"))) static void blendAvx2(const uint8_t* src, int sr
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(src + long(y) * srcPitch);
         auto* d = reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch);
+        // The texels come from a large picture the cache has long dropped:
+        // ask for the next row's while this one is blended.
+        const char* sNext = y + 1 < h ? reinterpret_cast<const char*>(s) + srcPitch : nullptr;
+        const char* dNext = reinterpret_cast<const char*>(d) + dstPitch;
         int x = 0;
         for (; x + 8 <= w; x += 8) {
+            if (sNext) {
+                _mm_prefetch(sNext + x * 4, _MM_HINT_T0);
+                _mm_prefetch(dNext + x * 4, _MM_HINT_T0);
+            }
             __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
             if (_mm256_testz_si256(sp, alphaMask)) continue;   // eight clear texels
             __m256i dp = _mm256_loadu_si256(reinterpret_cast<__m256i*>(d + x));
