@@ -17,8 +17,11 @@ void backBuutonCallLayer::loadData() {
     popup->setPosition(240, 430.25f);
     addChild(popup, 5);
 
+    // The popup and its buttons keep their places in the tall window, but the
+    // dimming is centred on the window, or a band at its top stays undimmed.
     auto* dimming = engine::Sprite::create("blackBGStore.png");
-    dimming->setPosition(240, 400);
+    engine::Size win = engine::Director::get().winSize();
+    dimming->setPosition(win.width / 2, win.height / 2);
     addChild(dimming, 3);
 
     auto* yes = engine::ImageButton::fromFiles("yes-inactive.png", "yes-active.png",

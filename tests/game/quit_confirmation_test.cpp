@@ -64,4 +64,31 @@ TEST_F(QuitTest, YesEndsTheProgram) {
     EXPECT_TRUE(engine::Director::get().hasEnded());
 }
 
+// The tall window: the buttons stay where they are, and the dimming still
+// covers the whole window.
+class TallQuitTest : public QuitTest {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        engine::Director::get().setDesignSize({480, 854});
+        launchToMenu();
+        ASSERT_NE(find<MenuLayer>(), nullptr);
+    }
+};
+
+TEST_F(TallQuitTest, DimmingCoversTheWholeWindow) {
+    back();
+    backBuutonCallLayer* popup = find<backBuutonCallLayer>();
+    ASSERT_NE(popup, nullptr);
+    engine::Node* dimming = nullptr;
+    for (engine::Node* child : popup->getChildren())
+        if (child->imageName() == "blackBGStore.png") dimming = child;
+    ASSERT_NE(dimming, nullptr);
+    engine::Rect box = dimming->boundingBox();
+    EXPECT_LE(box.minY(), 0);
+    EXPECT_GE(box.maxY(), 854);
+    tap(kNoX, kButtonsY);
+    EXPECT_EQ(popups(), 0u);
+}
+
 }  // namespace
