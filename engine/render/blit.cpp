@@ -43,7 +43,16 @@ bool hasAvx2() {
 }
 
 void copy(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h) {
-    for (int y = 0; y < h; ++y) std::memcpy(dst + long(y) * dstPitch, src + long(y) * srcPitch, size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+#if defined(__SSE2__)
+        // As in blend(): the next row's texels are asked for ahead.
+        if (y + 1 < h) {
+            const char* next = reinterpret_cast<const char*>(src) + long(y + 1) * srcPitch;
+            for (int x = 0; x < w * 4; x += 64) _mm_prefetch(next + x, _MM_HINT_T0);
+        }
+#endif
+        std::memcpy(dst + long(y) * dstPitch, src + long(y) * srcPitch, size_t(w) * 4);
+    }
 }
 
 void swapRedBlue(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int w, int h) {
