@@ -43,6 +43,9 @@ public:
 
     // Set while a window exists: the clipboard needs one.
     bool hasWindow = false;
+    // Set while a window exists: a short line shown over the game, so that a
+    // press whose result lands outside the window (the clipboard) is seen.
+    std::function<void(const std::string&)> notify;
 };
 
 class DesktopHost : public AppHost {

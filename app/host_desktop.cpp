@@ -22,9 +22,10 @@ void DesktopHost::logEvent(const std::string& event) {
 
 void DesktopHost::share(const std::string& where, const std::string& text) {
     bool copied = hasWindow && SDL_SetClipboardText(text.c_str()) == 0;
-    if (copied)
+    if (copied) {
         engine::log("host: %s post copied to the clipboard: %s", where.c_str(), text.c_str());
-    else
+        if (notify) notify("Copied: paste it to share");
+    } else
         engine::log("host: %s post (no clipboard): %s", where.c_str(), text.c_str());
 }
 

@@ -202,7 +202,10 @@ private:
 Window::~Window() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (host_) host_->hasWindow = false;
+    if (host_) {
+        host_->hasWindow = false;
+        host_->notify = nullptr;
+    }
 }
 
 // The usable area of the display the window is on (or of the first one).
@@ -260,7 +263,13 @@ bool Window::open() {
     if (!renderer_) return false;
     engine::log("window: %dx%d, renderer %s", w, h, renderer_->backend().c_str());
     fitDensity();
-    if (host_) host_->hasWindow = true;
+    if (host_) {
+        host_->hasWindow = true;
+        host_->notify = [this](const std::string& text) {
+            engine::log("window: notice \"%s\"", text.c_str());
+            notice_.show(text);
+        };
+    }
     wall_.start();
     if (!config_.record.empty()) {
         recorder_ = std::make_unique<InputRecorder>(engine::WallClock::now(), config_.tall, &config_.startRecord);

@@ -17,6 +17,7 @@
 #include <thread>
 #include "app/run.h"
 #include "app/window.h"
+#include "game/bridge/HostBridge.h"
 #include "engine/engine.h"
 #include "tests/window/display.h"
 // X11 last: its macros (None, Bool, ...) clash with the rest.
@@ -179,6 +180,34 @@ TEST(Window, ASaveThatFailsIsShownOnceAndPlayGoesOn) {
     ASSERT_NE(notice, std::string::npos) << log;
     EXPECT_EQ(log.find("window: notice", notice + 1), std::string::npos) << log;
     EXPECT_FALSE(exists(data + "/settings.dat"));
+}
+
+// A share puts the post on the clipboard, which the player cannot see: the
+// window says so over the game.
+TEST(Window, AShareIsCopiedToTheClipboardAndSaysSo) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start(1366, 768, false)) << display.error;
+    std::string data = makeTempDir();
+    int frames = 0;
+    std::string clipboard;
+    app::setFrameHook([&](SDL_Window* window) {
+        ++frames;
+        if (frames == 60) CallPostOnTwitterJni("I just scored 10");
+        if (frames == 61) {
+            char* text = SDL_GetClipboardText();
+            clipboard = text ? text : "";
+            SDL_free(text);
+        }
+        if (frames == 90) {
+            ASSERT_TRUE(testing_window::sendCloseRequest(window));
+        }
+        if (frames == 400) forceQuit();
+    });
+    EXPECT_EQ(runGame({"--data-dir", data}), 0);
+    app::setFrameHook({});
+    EXPECT_EQ(clipboard, "I just scored 10");
+    std::string log = readAll(data + "/gloamhollow.log");
+    EXPECT_NE(log.find("window: notice \"Copied: paste it to share\""), std::string::npos) << log;
 }
 
 namespace {
