@@ -334,7 +334,8 @@ static void rLevelPopup(cairo_t* cr, const Entry& e, int w, int h) {
     fillVertical(cr, cy - 64, cy + 64, hex(0x6b35a8), hex(0x2a1746), true);
     strokeCol(cr, pal::gold, 3);
     TextStyle st = bodyStyle(16, pal::ghost);
-    textCentred(cr, "New powers stir in the hollow", cx, h - 40, st);
+    // Every level-up pays gold bricks; new powers come only at a few levels.
+    textCentred(cr, "You earned gold bricks", cx, h - 40, st);
 }
 
 // Insane overlays, 480x640 centred 40 points below the window centre: the
