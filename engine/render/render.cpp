@@ -476,11 +476,7 @@ bool Renderer::fitScaledTarget(Size design) {
         // Textures belong to the renderer they were made for.
         dropAhead();
         turns_->drop();
-        for (auto& [id, c] : cache_) {
-            SDL_DestroyTexture(c.texture);
-            TextureCache::get().released(id);
-        }
-        cache_.clear();
+        dropAllCached();
         nearest_.clear();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -497,13 +493,9 @@ bool Renderer::fitScaledTarget(Size design) {
         }
         ownBlits_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                     surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
-        shown_.forget();
-        unpresented_.everything();
+        drawAllNext();
     }
-    if (placeSurface(shown)) {
-        shown_.forget();
-        unpresented_.everything();
-    }
+    if (placeSurface(shown)) drawAllNext();
     return true;
 }
 
@@ -517,13 +509,18 @@ SDL_Rect Renderer::scaledArea(const SDL_Surface* shown) const {
 // anew (after a resize) has no mark.
 static char drawnInto;
 
+// Where the frame's first pixel lies in the window surface, for drawing straight into it.
+static void* frameOrigin(const SDL_Surface* shown, const SDL_Rect& to) {
+    return static_cast<uint8_t*>(shown->pixels) + long(to.y) * shown->pitch + long(to.x) * 4;
+}
+
 bool Renderer::placeSurface(SDL_Surface* shown) {
     SDL_Rect to = scaledArea(shown);
     bool direct = to.w == surface_->w && to.h == surface_->h && shown->format->format == surface_->format->format;
     void* pixels = nullptr;
     int pitch = 0;
     if (direct) {
-        pixels = static_cast<uint8_t*>(shown->pixels) + long(to.y) * shown->pitch + long(to.x) * 4;
+        pixels = frameOrigin(shown, to);
         pitch = shown->pitch;
         std::vector<uint32_t>().swap(ownPixels_);
     } else {
@@ -553,9 +550,7 @@ void Renderer::presentScaled() {
     if (direct_) {
         // Drawn into a window surface that has gone since: the next draw
         // draws it all again.
-        if (shown->userdata != &drawnInto ||
-            surface_->pixels != static_cast<uint8_t*>(shown->pixels) + long(to.y) * shown->pitch + long(to.x) * 4)
-            return;
+        if (shown->userdata != &drawnInto || surface_->pixels != frameOrigin(shown, to)) return;
         if (all) {
             // Only the bars: the frame is in place already.
             const SDL_Rect bars[] = {{0, 0, shown->w, to.y},
@@ -592,10 +587,7 @@ Renderer::~Renderer() {
     keepLibrariesLoadedForLeakReports();
     dropAhead();
     turns_->drop();
-    for (auto& [id, c] : cache_) {
-        SDL_DestroyTexture(c.texture);
-        TextureCache::get().released(id);
-    }
+    dropAllCached();
     for (auto& [id, slot] : atlasSlots_) TextureCache::get().released(id);
     if (atlas_) SDL_DestroyTexture(atlas_);
     if (target_) SDL_DestroyTexture(target_);
@@ -761,8 +753,7 @@ bool Renderer::prepareUpload(Cached& c, const Texture* t) {
         int w = 0, h = 0;
         SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
         if (w != t->width || h != t->height) {
-            nearest_.erase(c.texture);
-            SDL_DestroyTexture(c.texture);
+            destroyTexture(c.texture);
             c.texture = nullptr;
         }
     }
@@ -866,10 +857,7 @@ bool Renderer::uploadAheadStep() {
     ahead_->nextRow = y1;
     if (y1 < t->height) return true;
     Cached& c = cache_[t->id];
-    if (c.texture) {
-        nearest_.erase(c.texture);
-        SDL_DestroyTexture(c.texture);
-    }
+    destroyTexture(c.texture);
     c = std::move(ahead_->c);
     c.lastFrame = frame_ + kAheadFrames;
     finishUpload(c, t);
@@ -879,10 +867,7 @@ bool Renderer::uploadAheadStep() {
 
 void Renderer::dropAhead() {
     if (!ahead_) return;
-    if (ahead_->c.texture) {
-        nearest_.erase(ahead_->c.texture);
-        SDL_DestroyTexture(ahead_->c.texture);
-    }
+    destroyTexture(ahead_->c.texture);
     ahead_.reset();
 }
 
@@ -1029,13 +1014,7 @@ void Renderer::evictUnused() {
         largeBytes -= size_t(w) * size_t(h) * 4;
         gone.push_back(id);
     }
-    for (uint64_t id : gone) {
-        auto it = cache_.find(id);
-        nearest_.erase(it->second.texture);
-        SDL_DestroyTexture(it->second.texture);
-        cache_.erase(it);
-        TextureCache::get().released(id);
-    }
+    for (uint64_t id : gone) dropCached(cache_.find(id));
 }
 
 void Renderer::dropUnasked() {
@@ -1050,16 +1029,29 @@ void Renderer::dropUnasked() {
         SDL_QueryTexture(c.texture, nullptr, nullptr, &w, &h);
         bool keep = size_t(w) * size_t(h) < kLargeTexels || images.asked(c.name) || onScreen.count(it->first) ||
                     frame_ - std::min(frame_, c.drawnFrame) <= kEvictLargeAfterFrames;
-        if (keep) {
-            ++it;
-            continue;
-        }
-        nearest_.erase(c.texture);
-        SDL_DestroyTexture(c.texture);
-        uint64_t id = it->first;
-        it = cache_.erase(it);
-        images.released(id);
+        it = keep ? std::next(it) : dropCached(it);
     }
+}
+
+void Renderer::destroyTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    nearest_.erase(texture);
+    SDL_DestroyTexture(texture);
+}
+
+std::map<uint64_t, Renderer::Cached>::iterator Renderer::dropCached(std::map<uint64_t, Cached>::iterator it) {
+    destroyTexture(it->second.texture);
+    TextureCache::get().released(it->first);
+    return cache_.erase(it);
+}
+
+void Renderer::dropAllCached() {
+    while (!cache_.empty()) dropCached(cache_.begin());
+}
+
+void Renderer::trimTextures() {
+    if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
+    if (TextureCache::get().asks() != asksSeen_) dropUnasked();
 }
 
 void Renderer::flush(SDL_Texture* tex, bool blend, std::vector<SDL_Vertex>& verts,
@@ -1297,8 +1289,7 @@ void Renderer::draw(const DrawList& in, Size design) {
     drawQuads(list, firstShown(list, design), clip);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (caps_.keepsPixels) remember(list, design);
-    if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
-    if (TextureCache::get().asks() != asksSeen_) dropUnasked();
+    trimTextures();
 }
 
 bool Renderer::drawChanges(const DrawList& in, Size design) {
@@ -1368,8 +1359,7 @@ bool Renderer::drawChanges(const DrawList& in, Size design) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     remember(list, design);
-    if (frame_ % kEvictLargeAfterFrames == 0) evictUnused();
-    if (TextureCache::get().asks() != asksSeen_) dropUnasked();
+    trimTextures();
     return drawn;
 }
 
@@ -1387,10 +1377,7 @@ bool Renderer::readPixels(Image& out) {
     if (scaled_ && window_) {
         SDL_Surface* shown = SDL_GetWindowSurface(window_);
         if (!shown || !surface_) return false;
-        if (placeSurface(shown)) {
-            shown_.forget();
-            unpresented_.everything();
-        }
+        if (placeSurface(shown)) drawAllNext();
     }
     out.width = width();
     out.height = height();

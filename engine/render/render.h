@@ -197,6 +197,13 @@ private:
     // the menu's sub-screens stayed beside the round's pictures).
     void dropUnasked();
     uint64_t asksSeen_ = 0;
+    // After a draw: evictUnused() once a second, dropUnasked() after a new list.
+    void trimTextures();
+    // The next frame is drawn and shown whole.
+    void drawAllNext() {
+        shown_.forget();
+        unpresented_.everything();
+    }
 
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -226,6 +233,11 @@ private:
     };
     std::unique_ptr<Ahead> ahead_;
     void dropAhead();
+    // A texture of this renderer destroyed (null: nothing) and forgotten by nearest_.
+    void destroyTexture(SDL_Texture* texture);
+    // A cached texture destroyed and the image cache told; returns the next entry.
+    std::map<uint64_t, Cached>::iterator dropCached(std::map<uint64_t, Cached>::iterator it);
+    void dropAllCached();
     // Appends a quad in view space, split into its occupied blocks when
     // that saves drawing transparent pixels.
     void addQuad(const DrawQuad& q, std::vector<SDL_Vertex>& verts, std::vector<int>& indices);
